@@ -1,0 +1,50 @@
+# Shared build settings and small helpers for every target of the project.
+
+add_library(vk_warnings INTERFACE)
+target_compile_options(vk_warnings INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+
+if(VK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The heavy headers almost every file includes, compiled once per target.
+function(vk_precompile name)
+  target_precompile_headers(${name} PRIVATE <string> <vector> <memory> <functional> <unordered_map>
+                            <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
+endfunction()
+
+# vk_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+function(vk_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vk_warnings nlohmann_json::nlohmann_json glm::glm ${ARG_PRIVATE_DEPS})
+  vk_precompile(${name})
+endfunction()
+
+# vk_test(NAME SOURCES ... [DEPS ...]) - one GoogleTest binary, registered with CTest.
+function(vk_test name)
+  if(NOT VK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vk_warnings GTest::gtest GTest::gtest_main GTest::gmock
+                        nlohmann_json::nlohmann_json glm::glm)
+  vk_precompile(${name})
+  target_compile_definitions(${name} PRIVATE VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# vk_benchmark(NAME SOURCES ... [DEPS ...]) - one Google Benchmark binary.
+function(vk_benchmark name)
+  if(NOT VK_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vk_warnings benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()

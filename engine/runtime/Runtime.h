@@ -1,0 +1,276 @@
+#pragma once
+// The Runtime: one device. It owns the clock, the scene objects, the templates and scenes, the
+// timed routines, the store, the log, the random numbers and the modules.
+//
+// Nothing device-wide lives in a true global: a test can run a host and three clients side by side,
+// stepping each in turn. While a runtime steps it is the current one (Runtime::Current()), which is
+// how device-wide registries (a game's manager registry, the pointer lock) find their device.
+//
+// A frame (Step):
+//   modules BeginFrame -> Start for new components -> fixed steps (FixedUpdate, modules FixedStep,
+//   fixed-step routines) -> Update -> routines -> LateUpdate -> modules LateFrame -> interface passes
+//   (OnGUI) -> end-of-frame routines -> destruction -> pending scene load -> modules EndFrame
+//   (the store commits here).
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Module.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/Routine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Types.h"
+
+namespace eng {
+
+class KeyValueStore;
+class Scenes;
+class Templates;
+
+struct Clock {
+  double time = 0.0;               // scaled game time at the start of this frame's updates
+  float deltaTime = 0.0f;          // this frame (fixedDeltaTime inside FixedUpdate)
+  float unscaledDeltaTime = 0.0f;
+  float fixedDeltaTime = 0.02f;
+  float maximumDeltaTime = 1.0f / 3.0f;
+  float timeScale = 1.0f;
+  double fixedTime = 0.0;
+  double realtimeSinceStartup = 0.0;
+  double sceneLoadTime = 0.0;
+  int64_t frameCount = 0;
+  bool inFixedStep = false;
+  double timeSinceLevelLoad() const { return time - sceneLoadTime; }
+};
+
+struct RuntimeOptions {
+  std::string dataDir = "data";      // scenes, templates, build list, assets
+  std::string storePath;             // empty: an in-memory store (tests)
+  std::string version = "0.1.0";
+  std::string deviceName;            // prefix of log lines when several devices share a process
+  uint32_t seed = 12345;
+  LogLevel echoLevel = LogLevel::Warning;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions options = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  static Runtime* Current();
+  // Makes a runtime current for a scope (Step does this itself).
+  class Scope {
+   public:
+    explicit Scope(Runtime& rt);
+    ~Scope();
+   private:
+    Runtime* previous_;
+  };
+
+  // Clock.
+  void Step(float dt);
+  void StepFrames(int frames, float dt);
+  void RunFor(double seconds, float dt);
+  const Clock& time() const { return clock_; }
+  void SetFixedDeltaTime(float dt);
+  void SetTimeScale(float scale);
+
+  // Objects. Creation wakes the object at once when it is active; destruction happens at the end of
+  // the frame (or after `delay` seconds) unless it is immediate.
+  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  GameObject* Instantiate(const GameObject& original);
+  GameObject* Instantiate(const GameObject& original, const glm::vec3& position, const glm::quat& rotation,
+                          Transform* parent = nullptr);
+  GameObject* Instantiate(const Template& t, const glm::vec3& position, const glm::quat& rotation,
+                          Transform* parent = nullptr);
+  void Destroy(Object* target, float delay = 0.0f);
+  void DestroyImmediate(Object* target);
+  bool IsScheduledForDestruction(const Object* target) const;
+
+  // Finding. Only active objects, in creation order, unless asked otherwise.
+  GameObject* Find(const std::string& nameOrPath) const;
+  GameObject* FindWithTag(const std::string& tag) const;
+  std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  size_t ObjectCount() const;
+
+  // Timed routines, owned by a behaviour.
+  RoutineId StartRoutine(Behaviour& owner, Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines(Behaviour& owner);
+  size_t RunningRoutines(const Behaviour* owner = nullptr) const;
+  // Calls `fn` after `delay` seconds; repeating calls every `period` seconds until cancelled. These
+  // keep running while the object is inactive and stop when the owner is destroyed.
+  RoutineId Invoke(Behaviour& owner, std::function<void()> fn, float delay);
+  RoutineId InvokeRepeating(Behaviour& owner, std::function<void()> fn, float delay, float period);
+  void CancelInvokes(Behaviour& owner);
+
+  // Scenes and templates.
+  Scenes& scenes() { return *scenes_; }
+  Templates& templates() { return *templates_; }
+  const std::string& dataDir() const { return options_.dataDir; }
+
+  // The device's services.
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  KeyValueStore& store() { return *store_; }
+  const std::string& version() const { return options_.version; }
+  const RuntimeOptions& options() const { return options_; }
+
+  // Application services.
+  void Quit(int exitCode = 0);
+  bool QuitRequested() const { return quitRequested_; }
+  int ExitCode() const { return exitCode_; }
+  // Opens an address in the system browser; headless runs only record it.
+  void OpenURL(const std::string& url);
+  const std::vector<std::string>& OpenedURLs() const { return openedUrls_; }
+  void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
+  bool AppendTextToFile(const std::string& path, const std::string& text);
+  // Sends OnApplicationQuit, shuts modules down and commits the store. Idempotent.
+  void Shutdown();
+
+  // Modules, one per type.
+  template <class M, class... Args>
+  M& AddModule(Args&&... args);
+  template <class M>
+  M* GetModule() const;
+  // Device-wide state for a type, made on first use (the game's registry lives here).
+  template <class S>
+  S& State();
+
+  // Interface passes: modules that draw interfaces call this once per pass.
+  void RunGuiPass();
+  int GuiPassIndex() const { return guiPass_; }
+
+  // Used by the scene loader and the templates.
+  void AdoptLoadedObjects(std::vector<std::unique_ptr<GameObject>> roots, bool activate);
+  std::unique_ptr<GameObject> MakeUnregisteredObject(const std::string& name);
+  // Copies a tree (root first, then descendants depth first), fields copied and references re-pointed.
+  std::vector<std::unique_ptr<GameObject>> CloneTree(const GameObject& original, bool asTemplate);
+  void DestroySceneObjects();
+  void MarkSceneLoaded();
+  void OnObjectActiveChanged(GameObject& obj, bool nowActive);
+  void OnComponentAdded(Component& c);
+  void OnBehaviourEnabledChanged(Behaviour& b, bool nowEnabled);
+
+ private:
+  struct RoutineEntry;
+  struct DelayedDestroy {
+    Ref<Object> target;
+    double at;
+  };
+
+  void RegisterTree(GameObject& obj, std::vector<std::unique_ptr<GameObject>>& owned);
+  void WakeComponent(Component& c);
+  void Activate(GameObject& obj);
+  void Deactivate(GameObject& obj);
+  void RunStarts();
+  void RunFixedSteps();
+  void RunRoutines(WaitRequest::Kind pass);
+  void ResumeRoutine(RoutineEntry& e);
+  void ProcessDestruction();
+  void DestroyObjectNow(GameObject& obj);
+  void DestroyComponentNow(Component& c);
+  void Compact();
+  template <class F>
+  void Guarded(Component& c, const char* hook, F&& fn);
+  void Dispatch(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), const char* name);
+
+  RuntimeOptions options_;
+  Clock clock_;
+  Log log_;
+  Random random_;
+  std::unique_ptr<KeyValueStore> store_;
+  std::unique_ptr<Scenes> scenes_;
+  std::unique_ptr<Templates> templates_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;     // registered objects, creation order
+  std::vector<std::unique_ptr<GameObject>> graveyard_;   // destroyed, freed at the end of the frame
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Behaviour*> fixedUpdates_, updates_, lateUpdates_, guis_;
+  std::vector<Ref<Object>> destroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  RoutineId nextRoutineId_ = 1;
+  uint64_t nextCreationOrder_ = 1;
+  bool needsCompaction_ = false;
+  int guiPass_ = -1;
+
+  std::vector<std::pair<std::type_index, std::unique_ptr<Module>>> modules_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+
+  bool quitRequested_ = false;
+  bool shutDown_ = false;
+  int exitCode_ = 0;
+  std::vector<std::string> openedUrls_;
+  std::function<void(const std::string&)> urlOpener_;
+  std::chrono::steady_clock::time_point startedAt_;
+};
+
+template <class T>
+T* Runtime::FindObjectOfType(bool includeInactive) const {
+  for (auto& obj : objects_) {
+    if (obj->destroyed_ || (!includeInactive && !obj->activeInHierarchy())) continue;
+    if (T* c = obj->GetComponent<T>()) return c;
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  for (auto& obj : objects_) {
+    if (obj->destroyed_ || (!includeInactive && !obj->activeInHierarchy())) continue;
+    for (T* c : obj->GetComponents<T>()) out.push_back(c);
+  }
+  return out;
+}
+
+template <class M, class... Args>
+M& Runtime::AddModule(Args&&... args) {
+  auto m = std::make_unique<M>(std::forward<Args>(args)...);
+  M& ref = *m;
+  modules_.emplace_back(std::type_index(typeid(M)), std::move(m));
+  return ref;
+}
+
+template <class M>
+M* Runtime::GetModule() const {
+  for (auto& [type, m] : modules_) {
+    if (type == std::type_index(typeid(M))) return static_cast<M*>(m.get());
+  }
+  for (auto& [type, m] : modules_) {
+    if (auto* p = dynamic_cast<M*>(m.get())) return p;
+  }
+  return nullptr;
+}
+
+template <class S>
+S& Runtime::State() {
+  auto key = std::type_index(typeid(S));
+  auto it = states_.find(key);
+  if (it == states_.end()) it = states_.emplace(key, std::make_shared<S>()).first;
+  return *static_cast<S*>(it->second.get());
+}
+
+}  // namespace eng
+
+// The runtime's entry header also brings the scene loading and template interfaces.
+#include "engine/scene/Scenes.h"
+#include "engine/scene/Templates.h"

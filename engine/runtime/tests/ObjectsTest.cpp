@@ -1,0 +1,214 @@
+// Scene objects: handles, finding, messages, copies of templates and the transform tree.
+#include <gtest/gtest.h>
+
+#include "engine/runtime/MathUtil.h"
+#include "engine/runtime/Runtime.h"
+
+using namespace eng;
+
+namespace {
+
+class Health : public Behaviour {
+ public:
+  VK_COMPONENT(Health)
+  int HP = 100;
+  Ref<GameObject> Target;
+  Ref<Health> Buddy;
+  std::vector<Ref<GameObject>> Parts;
+  std::vector<std::string> received;
+  void OnHit(int damage) {
+    HP -= damage;
+    received.push_back("OnHit");
+  }
+  void Ping() { received.push_back("Ping"); }
+  static void Describe(auto& t) {
+    t.Field("HP", &Health::HP);
+    t.Field("Target", &Health::Target);
+    t.Field("Buddy", &Health::Buddy);
+    t.Field("Parts", &Health::Parts);
+    t.Method("OnHit", &Health::OnHit);
+    t.Method("Ping", &Health::Ping);
+  }
+};
+
+class Marker : public Behaviour {
+ public:
+  VK_COMPONENT(Marker)
+};
+
+TEST(Objects, HandlesTurnEmptyWhenTheTargetIsDestroyed) {
+  Runtime rt;
+  GameObject* obj = rt.CreateObject("a");
+  Ref<GameObject> ref(obj);
+  Ref<Health> comp(obj->AddComponent<Health>());
+  Ref<Component> asBase = comp;
+  rt.Destroy(obj);
+  EXPECT_TRUE(ref) << "a plain destroy waits for the end of the frame";
+  rt.Step(0.01f);
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(comp);
+  EXPECT_FALSE(asBase);
+  EXPECT_EQ(ref.Get(), nullptr);
+
+  GameObject* other = rt.CreateObject("b");
+  Ref<Health> h(other->AddComponent<Health>());
+  rt.DestroyImmediate(h.Get());
+  EXPECT_FALSE(h);
+  EXPECT_EQ(other->GetComponent<Health>(), nullptr);
+  EXPECT_TRUE(Ref<GameObject>(other));
+}
+
+TEST(Objects, DelayedDestruction) {
+  Runtime rt;
+  Ref<GameObject> ref(rt.CreateObject("a"));
+  rt.Destroy(ref.Get(), 0.5f);
+  rt.StepFrames(3, 0.125f);
+  EXPECT_TRUE(ref);
+  rt.Step(0.125f);
+  EXPECT_FALSE(ref);
+}
+
+TEST(Objects, FindByNameTagAndTypeInCreationOrder) {
+  Runtime rt;
+  GameObject* a = rt.CreateObject("Zombie");
+  a->tag = "Enemy";
+  GameObject* b = rt.CreateObject("Zombie");
+  b->tag = "Enemy";
+  GameObject* c = rt.CreateObject("Player");
+  GameObject* head = rt.CreateObject("Head", &c->transform());
+  auto* h1 = b->AddComponent<Health>();
+  auto* h2 = a->AddComponent<Health>();
+  auto* h3 = head->AddComponent<Health>();
+
+  EXPECT_EQ(rt.Find("Zombie"), a);
+  EXPECT_EQ(rt.Find("Player/Head"), head);
+  EXPECT_EQ(rt.Find("Nobody"), nullptr);
+  EXPECT_EQ(rt.FindWithTag("Enemy"), a);
+  EXPECT_EQ(rt.FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{a, b}));
+  EXPECT_EQ(rt.FindObjectOfType<Health>(), h2) << "object creation order, not component order";
+  EXPECT_EQ(rt.FindObjectsOfType<Health>(), (std::vector<Health*>{h2, h1, h3}));
+  EXPECT_EQ(c->GetComponentInChildren<Health>(), h3);
+  EXPECT_EQ(head->GetComponentInParent<Health>(), h3);
+  EXPECT_EQ(c->GetComponent<Health>(), nullptr);
+
+  c->SetActive(false);
+  EXPECT_EQ(rt.FindObjectsOfType<Health>(), (std::vector<Health*>{h2, h1}));
+  EXPECT_EQ(rt.FindObjectsOfType<Health>(true).size(), 3u);
+  EXPECT_EQ(c->GetComponentInChildren<Health>(), nullptr);
+  EXPECT_EQ(c->GetComponentInChildren<Health>(true), h3);
+}
+
+TEST(Objects, MessagesReachEveryReceiverAndNoneIsNeeded) {
+  RegisterType<Health>();
+  Runtime rt;
+  GameObject* root = rt.CreateObject("root");
+  GameObject* mid = rt.CreateObject("mid", &root->transform());
+  GameObject* leaf = rt.CreateObject("leaf", &mid->transform());
+  auto* r = root->AddComponent<Health>();
+  auto* m1 = mid->AddComponent<Health>();
+  auto* m2 = mid->AddComponent<Health>();
+  mid->AddComponent<Marker>();
+  auto* l = leaf->AddComponent<Health>();
+
+  mid->SendMessage("OnHit", 10);
+  EXPECT_EQ(m1->HP, 90);
+  EXPECT_EQ(m2->HP, 90);
+  EXPECT_EQ(r->HP, 100);
+  EXPECT_EQ(l->HP, 100);
+
+  leaf->SendMessageUpwards("OnHit", 1.0f);  // numeric arguments convert
+  EXPECT_EQ(l->HP, 99);
+  EXPECT_EQ(m1->HP, 89);
+  EXPECT_EQ(r->HP, 99);
+
+  root->BroadcastMessage("Ping");
+  EXPECT_EQ(l->received.back(), "Ping");
+  EXPECT_EQ(r->received.back(), "Ping");
+
+  size_t errorsBefore = rt.log().Lines().size();
+  leaf->SendMessage("NoSuchMessage", 3);
+  EXPECT_EQ(rt.log().Lines().size(), errorsBefore) << "a missing receiver is no error";
+
+  mid->SendMessage("OnHit", std::string("not a number"));
+  EXPECT_EQ(m1->HP, 89);
+  EXPECT_TRUE(rt.log().Contains("wrong type", LogLevel::Error));
+}
+
+TEST(Objects, TemplateCopiesAreIndependentAndPointAtThemselves) {
+  RegisterType<Health>();
+  Runtime rt;
+  GameObject* proto = rt.CreateObject("Zombie");
+  GameObject* head = rt.CreateObject("Head", &proto->transform());
+  auto* ph = proto->AddComponent<Health>();
+  auto* hh = head->AddComponent<Health>();
+  GameObject* outside = rt.CreateObject("Outside");
+  ph->HP = 40;
+  ph->Target = Ref<GameObject>(head);
+  ph->Buddy = Ref<Health>(hh);
+  ph->Parts = {Ref<GameObject>(head), Ref<GameObject>(outside)};
+  ph->received = {"runtime state is not copied"};
+  GameObject* tmpl = rt.templates().Add("Zombie", *proto);
+
+  GameObject* a = rt.Instantiate(*tmpl, {1, 0, 0}, math::Euler(0, 90, 0));
+  GameObject* b = rt.Instantiate(*tmpl, {2, 0, 0}, glm::quat(1, 0, 0, 0));
+  ASSERT_TRUE(a && b);
+  auto* ah = a->GetComponent<Health>();
+  auto* bh = b->GetComponent<Health>();
+  EXPECT_EQ(ah->HP, 40);
+  EXPECT_TRUE(ah->received.empty());
+  GameObject* aHead = &a->transform().Find("Head")->gameObject();
+  EXPECT_EQ(ah->Target.Get(), aHead);
+  EXPECT_EQ(ah->Buddy.Get(), aHead->GetComponent<Health>());
+  EXPECT_EQ(ah->Parts[0].Get(), aHead);
+  EXPECT_EQ(ah->Parts[1].Get(), outside) << "references outside the copied tree are kept";
+  ah->HP = 1;
+  EXPECT_EQ(bh->HP, 40);
+  EXPECT_EQ(tmpl->GetComponent<Health>()->HP, 40);
+  EXPECT_NEAR(glm::distance(a->transform().position(), glm::vec3(1, 0, 0)), 0.0f, 1e-6f);
+  EXPECT_NEAR(glm::distance(a->transform().forward(), glm::vec3(1, 0, 0)), 0.0f, 1e-5f);
+  EXPECT_NE(rt.Find("Zombie(Clone)"), nullptr);
+  // Templates are outside every scene: finding never returns them.
+  EXPECT_EQ(rt.FindObjectsOfType<Health>().size(), 6u);
+}
+
+TEST(Objects, TransformTreeKeepsWorldPoseWhenReparenting) {
+  Runtime rt;
+  GameObject* parent = rt.CreateObject("p");
+  parent->transform().SetPosition({10, 0, 0});
+  parent->transform().SetRotation(math::Euler(0, 90, 0));
+  parent->transform().SetLocalScale({2, 2, 2});
+  GameObject* child = rt.CreateObject("c");
+  child->transform().SetPosition({10, 0, 4});
+  ASSERT_TRUE(child->transform().SetParent(&parent->transform()));
+  EXPECT_NEAR(glm::distance(child->transform().position(), glm::vec3(10, 0, 4)), 0.0f, 1e-5f);
+  // Forward of the parent is +X; the child sits 4 ahead on world Z, which is the parent's left (-X).
+  EXPECT_NEAR(glm::distance(child->transform().localPosition(), glm::vec3(-2, 0, 0)), 0.0f, 1e-5f);
+  EXPECT_FALSE(parent->transform().SetParent(&child->transform())) << "a cycle is refused";
+  parent->transform().SetPosition({0, 0, 0});
+  EXPECT_NEAR(glm::distance(child->transform().position(), glm::vec3(0, 0, 4)), 0.0f, 1e-5f);
+  glm::vec3 p = parent->transform().InverseTransformPoint(parent->transform().TransformPoint({1, 2, 3}));
+  EXPECT_NEAR(glm::distance(p, glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
+}
+
+TEST(Objects, SceneLoadKeepsSurvivorsAndDropsTheRest) {
+  Runtime rt;
+  nlohmann::json scene = {{"objects", {{{"name", "Level"}}}}};
+  ASSERT_TRUE(rt.scenes().LoadSceneFromJson("one", scene));
+  GameObject* keeper = rt.CreateObject("Manager");
+  GameObject* keeperChild = rt.CreateObject("Child", &keeper->transform());
+  keeper->DontDestroyOnLoad();
+  Ref<GameObject> level(rt.Find("Level"));
+  Ref<GameObject> temp(rt.CreateObject("Temp"));
+  ASSERT_TRUE(level);
+
+  nlohmann::json next = {{"objects", {{{"name", "Other"}}}}};
+  ASSERT_TRUE(rt.scenes().LoadSceneFromJson("two", next));
+  EXPECT_FALSE(level);
+  EXPECT_FALSE(temp);
+  EXPECT_EQ(rt.Find("Manager"), keeper);
+  EXPECT_EQ(rt.Find("Manager/Child"), keeperChild);
+  EXPECT_NE(rt.Find("Other"), nullptr);
+  EXPECT_EQ(rt.scenes().ActiveScene().name, "two");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+#pragma once
+// Scene objects: a name, a tag, a layer, an active flag, a transform and a list of components.
+//
+// Objects are created and destroyed through the Runtime (Runtime::CreateObject, Instantiate,
+// Destroy); keep Ref<GameObject> rather than raw pointers anywhere the object may outlive the call.
+
+#include <any>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/Types.h"
+
+namespace eng {
+
+class Runtime;
+struct TypeInfo;
+
+class GameObject final : public Object {
+ public:
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Runtime& runtime() const { return *runtime_; }
+  Transform& transform() const { return *transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool on);
+  bool CompareTag(const std::string& t) const { return tag == t; }
+  // Kept across scene loads (set on a root object; its children come with it).
+  void DontDestroyOnLoad();
+  bool survivesSceneLoad() const;
+  bool IsTemplate() const { return isTemplate_; }
+  uint64_t CreationOrder() const { return creationOrder_; }
+
+  // Components. The transform is always the first one.
+  template <class T>
+  T* AddComponent();
+  Component* AddComponentByType(const TypeInfo& type);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  std::vector<T*> GetComponents() const;
+  // Self first, then children depth first; inactive objects only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  // Self first, then each parent in turn.
+  template <class T>
+  T* GetComponentInParent() const;
+  Component* GetComponentByName(const std::string& typeName) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Named messages with at most one argument; a missing receiver is no error.
+  void SendMessage(const std::string& message, const std::any& arg = {});
+  void SendMessageUpwards(const std::string& message, const std::any& arg = {});
+  void BroadcastMessage(const std::string& message, const std::any& arg = {});
+
+  // Internal: keeps the cached activeInHierarchy in step with the tree.
+  void RefreshActiveInHierarchy();
+
+ private:
+  friend class Runtime;
+  friend class SceneBuilder;
+  GameObject(Runtime& rt, std::string objectName);
+  Component* Attach(std::unique_ptr<Component> c, const TypeInfo* type);
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+  Runtime* runtime_;
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool registered_ = false;  // known to the runtime (not a template, not a half-built scene)
+  bool isTemplate_ = false;
+  bool survives_ = false;
+  bool destroyed_ = false;
+  uint64_t creationOrder_ = 0;
+};
+
+template <class T>
+T* GameObject::AddComponent() {
+  static_assert(std::is_base_of_v<Component, T>);
+  return static_cast<T*>(AddComponentByType(TypeInfoFor<T>()));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (auto& c : components_) {
+    if (c->IsAlive()) {
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    }
+  }
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_) {
+    if (c->IsAlive()) {
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    }
+  }
+  return out;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+  if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
+  if (!includeInactive && isTemplate_ && !activeSelf_) return;
+  for (auto& c : components_) {
+    if (!c->IsAlive()) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      out.push_back(t);
+      if (firstOnly) return;
+    }
+  }
+  for (Transform* child : transform_->children()) {
+    child->gameObject().CollectInChildren(out, includeInactive, firstOnly);
+    if (firstOnly && !out.empty()) return;
+  }
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  CollectInChildren(out, includeInactive, true);
+  return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  CollectInChildren(out, includeInactive, false);
+  return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (Transform* t = transform_; t; t = t->parent()) {
+    if (T* c = t->gameObject().GetComponent<T>()) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace eng

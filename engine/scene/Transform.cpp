@@ -1,0 +1,185 @@
+#include "engine/scene/Transform.h"
+
+#include <algorithm>
+
+#include "engine/runtime/MathUtil.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng {
+
+glm::vec3 Transform::position() const {
+  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::SetPosition(const glm::vec3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+glm::quat Transform::rotation() const {
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::SetRotation(const glm::quat& q) {
+  glm::quat world = glm::normalize(q);
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+glm::vec3 Transform::eulerAngles() const { return math::ToEuler(rotation()); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(math::Euler(degrees)); }
+
+glm::vec3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+}
+
+void Transform::SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+glm::vec3 Transform::localEulerAngles() const { return math::ToEuler(localRotation_); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = math::Euler(degrees); }
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+  SetPosition(p);
+  SetRotation(q);
+}
+
+glm::vec3 Transform::forward() const { return rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::up() const { return rotation() * glm::vec3(0, 1, 0); }
+void Transform::SetForward(const glm::vec3& dir) { SetRotation(math::LookRotation(dir)); }
+
+glm::mat4 Transform::localToWorldMatrix() const {
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                    glm::scale(glm::mat4(1.0f), localScale_);
+  return parent_ ? parent_->localToWorldMatrix() * local : local;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
+  glm::vec3 local = localRotation_ * (localScale_ * p) + localPosition_;
+  return parent_ ? parent_->TransformPoint(local) : local;
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
+  glm::vec3 inParent = parent_ ? parent_->InverseTransformPoint(p) : p;
+  glm::vec3 unrotated = glm::inverse(localRotation_) * (inParent - localPosition_);
+  return math::SafeDivide(unrotated, localScale_);
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+glm::vec3 Transform::InverseTransformDirection(const glm::vec3& d) const {
+  return glm::inverse(rotation()) * d;
+}
+
+void Transform::Translate(const glm::vec3& delta, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? delta : TransformDirection(delta)));
+}
+
+void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
+  glm::quat q = math::Euler(eulerDegrees);
+  if (worldSpace) {
+    SetRotation(q * rotation());
+  } else {
+    localRotation_ = glm::normalize(localRotation_ * q);
+  }
+}
+
+void Transform::RotateAround(const glm::vec3& point, const glm::vec3& axis, float degrees) {
+  if (glm::length(axis) < 1e-12f) return;
+  glm::quat q = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+  SetPosition(point + q * (position() - point));
+  SetRotation(q * rotation());
+}
+
+void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+  glm::vec3 dir = target - position();
+  if (glm::length(dir) < 1e-12f) return;
+  SetRotation(math::LookRotation(dir, worldUp));
+}
+
+bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return true;
+  for (Transform* t = newParent; t; t = t->parent_) {
+    if (t == this) return false;
+  }
+  glm::vec3 worldPos = position();
+  glm::quat worldRot = rotation();
+  glm::vec3 worldScale = lossyScale();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    localScale_ = parent_ ? math::SafeDivide(worldScale, parent_->lossyScale()) : worldScale;
+  }
+  gameObject().RefreshActiveInHierarchy();
+  return true;
+}
+
+Transform& Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return *t;
+}
+
+Transform* Transform::GetChild(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  index = std::clamp(index, 0, static_cast<int>(sib.size()));
+  sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+  if (parent_) SetSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+Transform* Transform::Find(const std::string& path) const {
+  const Transform* at = this;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty()) {
+      const Transform* next = nullptr;
+      for (Transform* c : at->children_) {
+        if (c->gameObject().name == part) {
+          next = c;
+          break;
+        }
+      }
+      if (!next) return nullptr;
+      at = next;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Transform*>(at);
+}
+
+bool Transform::IsChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_) {
+    if (t == &other) return true;
+  }
+  return false;
+}
+
+void Transform::DetachChildren() {
+  auto copy = children_;
+  for (Transform* c : copy) c->SetParent(nullptr);
+}
+
+}  // namespace eng

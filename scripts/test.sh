@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: a normal build, then the same
+# tests under the address and undefined-behaviour sanitizers, then the headless smoke run.
+# VK_SKIP_SANITIZE=1 skips the sanitizer pass (quicker local runs).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+echo "== tests"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== smoke: varnoketh --headless --frames 300"
+smoke_home=$(mktemp -d)
+./build/bin/varnoketh --headless --frames 300 --user-dir "$smoke_home"
+rm -rf "$smoke_home"
+
+if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
+  echo "== build (address + undefined sanitizers)"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build build-asan -j "$jobs"
+  echo "== tests under sanitizers"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
+echo "== all tests passed"
