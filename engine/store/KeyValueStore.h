@@ -1,0 +1,65 @@
+#pragma once
+// The device's persistent key-value store (player preferences, settings, small save data).
+//
+// Every key loaded at open lives in memory; reads never touch the disk. Writes go to memory at once
+// and are written to the file together, in one transaction, by the next CommitFrame, so a crash at
+// any moment leaves the file as it was at the end of some frame.
+//
+// Not thread-safe: the runtime owns one store and uses it from the main thread.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class KeyValueStore {
+ public:
+  using Reporter = std::function<void(const std::string&)>;  // error/warning lines go here (the runtime's log)
+
+  // Opens or creates the store file at `path` (parent folders created). A file that exists but cannot be
+  // read as a store (corrupt, not a database, a different layout) is reported through `report` and renamed
+  // aside to "<path>.unreadable-<N>" (never deleted or overwritten), then a fresh store is created at `path`.
+  // Returns nullptr only when no store can be created at all (e.g. folder not writable, file in use by
+  // another process, I/O error), with `*error` set; the file is then left as it was.
+  static std::unique_ptr<KeyValueStore> Open(const std::string& path, Reporter report, std::string* error = nullptr);
+  // Same behaviour without a file; never returns nullptr. Path() is empty.
+  static std::unique_ptr<KeyValueStore> OpenInMemory(Reporter report = {});
+
+  ~KeyValueStore();  // commits pending writes
+  KeyValueStore(const KeyValueStore&) = delete;
+  KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+  // A key holding another type (or no value) gives the default.
+  int GetInt(const std::string& key, int defaultValue = 0) const;
+  float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
+  std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
+
+  // Setting a key replaces its value and its type.
+  void SetInt(const std::string& key, int value);
+  void SetFloat(const std::string& key, float value);
+  void SetString(const std::string& key, const std::string& value);
+
+  bool HasKey(const std::string& key) const;
+  void DeleteKey(const std::string& key);
+  void DeleteAll();
+
+  // Writes made since the last commit are committed together, in one transaction. A commit that fails
+  // is reported and its changes stay pending for the next call.
+  void CommitFrame();  // the runtime calls this at the end of every frame
+  // The game's explicit save: CommitFrame, and also waits until the file is on the disk (survives power loss).
+  void Save();
+
+  // Changed keys not yet committed (a pending DeleteAll counts as one).
+  size_t PendingWrites() const;
+  size_t KeyCount() const;
+  const std::string& Path() const;
+
+ private:
+  struct Impl;
+  explicit KeyValueStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
