@@ -1,0 +1,12 @@
+#include "engine/render/Render.h"
+
+namespace eng {
+
+void RegisterRenderTypes() {
+  RegisterType<Camera>();
+  RegisterType<Light>();
+  RegisterType<MeshRenderer>();
+  RegisterType<SceneRenderSettings>();
+}
+
+}  // namespace eng

@@ -1,0 +1,69 @@
+#include "engine/render/RenderView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Light.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/runtime/Runtime.h"
+
+namespace eng {
+
+bool SphereInFrustum(const glm::mat4& viewProjection, const BoundingSphere& sphere) {
+  // The six clip planes from the rows of the matrix (Gribb and Hartmann), normalised so the
+  // signed distance can be compared with the radius.
+  glm::mat4 t = glm::transpose(viewProjection);
+  const glm::vec4 planes[6] = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+  for (const glm::vec4& p : planes) {
+    float length = glm::length(glm::vec3(p));
+    if (length <= 0.0f) continue;
+    float distance = (glm::dot(glm::vec3(p), sphere.center) + p.w) / length;
+    if (distance < -sphere.radius) return false;
+  }
+  return true;
+}
+
+RenderView BuildRenderView(Runtime& rt, const Camera& camera) {
+  RenderWorld& world = RenderWorld::Of(rt);
+  RenderView v;
+  v.view = camera.viewMatrix();
+  v.projection = camera.projectionMatrix();
+  v.cameraPosition = camera.transform().position();
+  v.clear = camera.ClearFlags;
+  v.settings = world.settings;
+  SanitizeRenderSettings(v.settings);
+  v.clearColor = camera.ClearFlags == CameraClear::Sky ? v.settings.SkyTint : camera.BackgroundColor;
+  v.drawDistance = std::min(v.settings.DrawDistance, camera.EffectiveFar());
+  if (Light* sun = Light::Sun(rt)) {
+    v.hasLight = true;
+    v.lightDirection = sun->direction();
+    v.lightColor = sun->radiance();
+  }
+
+  const glm::mat4 viewProjection = v.projection * v.view;
+  for (MeshRenderer* r : rt.FindObjectsOfType<MeshRenderer>()) {
+    if (!r->enabled()) continue;
+    BoundingSphere bounds = r->WorldBounds();
+    if (!std::isfinite(bounds.center.x + bounds.center.y + bounds.center.z + bounds.radius)) {
+      ++v.culled;  // a NaN pose cannot be drawn anywhere sensible
+      continue;
+    }
+    float distance = glm::length(bounds.center - v.cameraPosition);
+    if (distance - bounds.radius > v.drawDistance || !SphereInFrustum(viewProjection, bounds)) {
+      ++v.culled;
+      continue;
+    }
+    Material m = r->ResolvedMaterial();
+    DrawItem item;
+    item.renderer = r;
+    item.mesh = r->Mesh;
+    item.model = r->transform().localToWorldMatrix();
+    item.color = m.color;
+    item.texture = m.texture.path;
+    item.distance = distance;
+    v.items.push_back(std::move(item));
+  }
+  return v;
+}
+
+}  // namespace eng
