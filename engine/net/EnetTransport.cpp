@@ -1,0 +1,417 @@
+#include "engine/net/EnetTransport.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+namespace eng::net {
+namespace {
+
+// Sent as ENet's disconnect data; ENet itself reports 0 when a peer timed out.
+constexpr enet_uint32 kCodeClosed = 1;
+constexpr enet_uint32 kCodeRefusedFull = 2;
+
+// ENet channel 0 carries the transport's own messages; user channel c travels on c + 1, so hosts
+// and clients that disagree about the channel count still agree where the control channel is.
+constexpr enet_uint8 kControlChannel = 0;
+constexpr uint8_t kWelcome = 1;
+
+constexpr int kMaxConnections = 4000;  // ENet allows 4095 peers; one slot is kept for refusals
+constexpr int kMaxEventsPerPoll = 1 << 20;
+// User messages that overtook the welcome (channels are sequenced apart, so a lost welcome lets the
+// host's first messages arrive first). Bounded so a host that never welcomes cannot fill our memory.
+constexpr size_t kMaxEarlyMessages = 1024;
+
+std::mutex& InitMutex() {
+  static std::mutex m;
+  return m;
+}
+int gInitCount = 0;
+
+bool AcquireEnet() {
+  std::lock_guard lock(InitMutex());
+  if (gInitCount == 0 && enet_initialize() != 0) return false;
+  ++gInitCount;
+  return true;
+}
+
+void ReleaseEnet() {
+  std::lock_guard lock(InitMutex());
+  if (gInitCount > 0 && --gInitCount == 0) enet_deinitialize();
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct EnetTransport::Impl {
+  enum class State : uint8_t { Free, Connecting, AwaitingWelcome, Connected };
+  struct Early {
+    enet_uint8 channel;
+    ENetPacket* packet;
+  };
+  struct Slot {
+    State state = State::Free;
+    ENetPeer* peer = nullptr;
+    Clock::time_point since;
+    std::vector<Early> early;  // client side, held until the welcome
+  };
+
+  explicit Impl(EnetTransport& owner) : self(owner), initialised(AcquireEnet()) {}
+  ~Impl() {
+    if (initialised) ReleaseEnet();
+  }
+
+  EnetTransport& self;
+  bool initialised;
+  ENetHost* host = nullptr;
+  uint16_t boundPort = 0;
+  int maxConnections = 0;
+  std::vector<Slot> slots;  // index = PeerId; slot 0 unused
+  std::vector<Event> events;
+  std::vector<Event> pending;
+  std::vector<ENetPacket*> held;  // packets the current events point into
+
+  enet_uint32 TimeoutMs() const { return static_cast<enet_uint32>(self.settings_.timeoutSeconds * 1000.0); }
+
+  void ConfigurePeer(ENetPeer* peer) const {
+    const enet_uint32 timeout = std::max<enet_uint32>(TimeoutMs(), 1);
+    // Equal minimum and maximum: dropped after exactly this much silence, however many retries.
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeout, timeout);
+    enet_peer_ping_interval(peer, std::clamp<enet_uint32>(timeout / 4, 10, ENET_PEER_PING_INTERVAL));
+  }
+
+  PeerId Allocate(ENetPeer* peer, State state) {
+    if (slots.empty()) slots.resize(1);
+    PeerId id = kNoPeer;
+    for (PeerId i = 1; i < slots.size(); ++i) {
+      if (slots[i].state == State::Free) {
+        id = i;
+        break;
+      }
+    }
+    if (id == kNoPeer) {
+      slots.emplace_back();
+      id = static_cast<PeerId>(slots.size() - 1);
+    }
+    slots[id] = Slot{state, peer, Clock::now(), {}};
+    peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+    return id;
+  }
+
+  void Free(PeerId id) {
+    if (slots[id].peer) slots[id].peer->data = nullptr;
+    for (const Early& e : slots[id].early) enet_packet_destroy(e.packet);
+    slots[id] = Slot{};
+  }
+
+  PeerId IdOf(const ENetPeer* peer) const {
+    const auto id = static_cast<PeerId>(reinterpret_cast<uintptr_t>(peer->data));
+    if (id == kNoPeer || id >= slots.size() || slots[id].peer != peer) return kNoPeer;
+    return id;
+  }
+
+  bool Valid(PeerId id) const { return id != kNoPeer && id < slots.size() && slots[id].state != State::Free; }
+
+  int ConnectedCount() const {
+    int n = 0;
+    for (const Slot& s : slots) n += s.state == State::Connected ? 1 : 0;
+    return n;
+  }
+
+  void Emit(EventType type, PeerId peer, DisconnectReason reason = DisconnectReason::Closed) {
+    Event ev;
+    ev.type = type;
+    ev.peer = peer;
+    ev.reason = reason;
+    events.push_back(ev);
+  }
+
+  void ReleaseHeld() {
+    for (ENetPacket* p : held) enet_packet_destroy(p);
+    held.clear();
+  }
+
+  void CollectStats() {
+    if (!host) return;
+    // ENet's counters are 32-bit; move them into ours before they wrap.
+    self.stats_.bytesSent += host->totalSentData;
+    self.stats_.bytesReceived += host->totalReceivedData;
+    host->totalSentData = 0;
+    host->totalReceivedData = 0;
+  }
+
+  void OnConnect(ENetPeer* peer) {
+    if (self.mode_ == TransportMode::Client) {
+      const PeerId id = IdOf(peer);
+      if (id != kNoPeer && slots[id].state == State::Connecting) slots[id].state = State::AwaitingWelcome;
+      return;
+    }
+    if (ConnectedCount() >= maxConnections) {
+      // Said out loud so the client hears "full" instead of waiting for a time-out.
+      peer->data = nullptr;
+      enet_peer_disconnect(peer, kCodeRefusedFull);
+      return;
+    }
+    const PeerId id = Allocate(peer, State::Connected);
+    ConfigurePeer(peer);
+    const uint8_t welcome = kWelcome;
+    ENetPacket* packet = enet_packet_create(&welcome, 1, ENET_PACKET_FLAG_RELIABLE);
+    if (enet_peer_send(peer, kControlChannel, packet) < 0) enet_packet_destroy(packet);
+    Emit(EventType::Connected, id);
+  }
+
+  void OnReceive(ENetPeer* peer, enet_uint8 channel, ENetPacket* packet) {
+    const PeerId id = IdOf(peer);
+    if (id == kNoPeer) {
+      if (channel != kControlChannel) ++self.stats_.packetsDropped;  // late, the peer is gone
+      enet_packet_destroy(packet);
+      return;
+    }
+    Slot& slot = slots[id];
+    if (channel == kControlChannel) {
+      const bool welcome = self.mode_ == TransportMode::Client && slot.state == State::AwaitingWelcome &&
+                           packet->dataLength == 1 && packet->data[0] == kWelcome;
+      if (welcome) {
+        slot.state = State::Connected;
+        Emit(EventType::Connected, id);
+        std::vector<Early> early = std::move(slot.early);
+        slot.early.clear();
+        for (const Early& e : early) Deliver(id, e.channel, e.packet);
+      } else {
+        ++self.stats_.malformed;
+        self.Warn("net: malformed control message (" + std::to_string(packet->dataLength) + " bytes) from peer " +
+                  std::to_string(id) + " ignored");
+      }
+      enet_packet_destroy(packet);
+      return;
+    }
+    if (slot.state == State::AwaitingWelcome) {
+      if (slot.early.size() < kMaxEarlyMessages) {
+        slot.early.push_back({channel, packet});
+      } else {
+        ++self.stats_.packetsDropped;
+        enet_packet_destroy(packet);
+      }
+      return;
+    }
+    if (slot.state != State::Connected) {
+      ++self.stats_.packetsDropped;
+      enet_packet_destroy(packet);
+      return;
+    }
+    Deliver(id, channel, packet);
+  }
+
+  // Hands a user message on as a Received event; takes the packet.
+  void Deliver(PeerId id, enet_uint8 channel, ENetPacket* packet) {
+    const int userChannel = channel - 1;
+    if (userChannel >= self.settings_.channels) {
+      ++self.stats_.packetsDropped;
+      ++self.stats_.malformed;
+      self.Warn("net: message from peer " + std::to_string(id) + " on channel " + std::to_string(userChannel) +
+                " dropped, only " + std::to_string(self.settings_.channels) + " channels");
+      enet_packet_destroy(packet);
+      return;
+    }
+    ++self.stats_.packetsReceived;
+    self.stats_.payloadBytesReceived += packet->dataLength;
+    held.push_back(packet);
+    Event ev;
+    ev.type = EventType::Received;
+    ev.peer = id;
+    ev.channel = static_cast<uint8_t>(userChannel);
+    ev.data = std::span<const uint8_t>(packet->data, packet->dataLength);
+    events.push_back(ev);
+  }
+
+  void OnDisconnect(ENetPeer* peer, enet_uint32 code) {
+    const PeerId id = IdOf(peer);
+    if (id == kNoPeer) return;  // a refusal or a hang-up already reported
+    DisconnectReason reason = DisconnectReason::Closed;
+    if (code == 0) reason = DisconnectReason::Timeout;
+    if (code == kCodeRefusedFull) reason = DisconnectReason::RefusedFull;
+    Free(id);
+    Emit(EventType::Disconnected, id, reason);
+  }
+
+  // ENet keeps a connection alive on its own pings, so a host that accepts but never welcomes us
+  // would leave the client waiting forever.
+  void CheckWelcomeTimeouts() {
+    const auto limit = std::chrono::duration<double>(self.settings_.timeoutSeconds);
+    for (PeerId id = 1; id < slots.size(); ++id) {
+      Slot& s = slots[id];
+      if (s.state == State::AwaitingWelcome && Clock::now() - s.since >= limit) {
+        enet_peer_disconnect_now(s.peer, kCodeClosed);
+        Free(id);
+        Emit(EventType::Disconnected, id, DisconnectReason::Timeout);
+      }
+    }
+  }
+
+  void DestroyHost() {
+    if (!host) return;
+    enet_host_flush(host);
+    for (size_t i = 0; i < host->peerCount; ++i) {
+      ENetPeer* p = &host->peers[i];
+      if (p->state != ENET_PEER_STATE_DISCONNECTED) enet_peer_disconnect_now(p, kCodeClosed);
+    }
+    CollectStats();
+    enet_host_destroy(host);
+    host = nullptr;
+  }
+};
+
+EnetTransport::EnetTransport(TransportSettings settings)
+    : Transport(std::move(settings)), impl_(std::make_unique<Impl>(*this)) {}
+
+EnetTransport::~EnetTransport() { Stop(); }
+
+bool EnetTransport::Listen(const std::string& address, uint16_t port, int maxConnections) {
+  lastError_.clear();
+  if (!impl_->initialised) return Fail("listen: ENet failed to initialise");
+  if (mode_ != TransportMode::Idle) return Fail("listen: transport is already in use");
+  if (maxConnections < 0 || maxConnections > kMaxConnections) {
+    return Fail("listen: connection limit must be 0.." + std::to_string(kMaxConnections));
+  }
+  ENetAddress addr{};
+  if (enet_address_set_host(&addr, address.c_str()) != 0) return Fail("listen: bad address '" + address + "'");
+  addr.port = port;
+  // One spare peer so that a client over the limit can be told so.
+  ENetHost* host = enet_host_create(&addr, static_cast<size_t>(maxConnections) + 1,
+                                    static_cast<size_t>(settings_.channels) + 1, 0, 0);
+  if (!host) return Fail("listen: could not bind " + address + ":" + std::to_string(port));
+  host->maximumPacketSize = std::max<size_t>(settings_.maxMessageBytes, 16);
+  ENetAddress bound{};
+  impl_->boundPort = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : port;
+  impl_->host = host;
+  impl_->maxConnections = maxConnections;
+  mode_ = TransportMode::Host;
+  return true;
+}
+
+PeerId EnetTransport::Connect(const std::string& address, uint16_t port) {
+  lastError_.clear();
+  auto fail = [this](std::string why) {
+    Fail(std::move(why));
+    return kNoPeer;
+  };
+  if (!impl_->initialised) return fail("connect: ENet failed to initialise");
+  if (mode_ != TransportMode::Idle) return fail("connect: transport is already in use");
+  ENetAddress addr{};
+  if (port == 0 || enet_address_set_host(&addr, address.c_str()) != 0) {
+    return fail("connect: bad address '" + address + ":" + std::to_string(port) + "'");
+  }
+  addr.port = port;
+  ENetHost* host = enet_host_create(nullptr, 1, static_cast<size_t>(settings_.channels) + 1, 0, 0);
+  if (!host) return fail("connect: could not open a socket");
+  host->maximumPacketSize = std::max<size_t>(settings_.maxMessageBytes, 16);
+  ENetPeer* peer = enet_host_connect(host, &addr, static_cast<size_t>(settings_.channels) + 1, 0);
+  if (!peer) {
+    enet_host_destroy(host);
+    return fail("connect: ENet could not start a connection");
+  }
+  impl_->host = host;
+  impl_->ConfigurePeer(peer);
+  mode_ = TransportMode::Client;
+  return impl_->Allocate(peer, Impl::State::Connecting);
+}
+
+std::span<const Event> EnetTransport::Poll() {
+  Impl& m = *impl_;
+  m.ReleaseHeld();
+  m.events.clear();
+  m.events.swap(m.pending);
+  if (!m.host) return m.events;
+
+  ENetEvent ev;
+  for (int i = 0; i < kMaxEventsPerPoll; ++i) {
+    const int got = enet_host_service(m.host, &ev, 0);
+    if (got < 0) {
+      Warn("net: ENet service failed");
+      break;
+    }
+    if (got == 0) break;
+    switch (ev.type) {
+      case ENET_EVENT_TYPE_CONNECT: m.OnConnect(ev.peer); break;
+      case ENET_EVENT_TYPE_RECEIVE: m.OnReceive(ev.peer, ev.channelID, ev.packet); break;
+      case ENET_EVENT_TYPE_DISCONNECT: m.OnDisconnect(ev.peer, ev.data); break;
+      case ENET_EVENT_TYPE_NONE: break;
+    }
+  }
+  m.CheckWelcomeTimeouts();
+  enet_host_flush(m.host);
+  m.CollectStats();
+  return m.events;
+}
+
+bool EnetTransport::Send(PeerId peer, uint8_t channel, std::span<const uint8_t> bytes, Delivery delivery) {
+  if (!CheckSend(channel, bytes, peer)) return false;
+  if (!IsConnected(peer)) return RefuseSend(peer, "not connected");
+  ENetPeer* p = impl_->slots[peer].peer;
+  const size_t enetChannel = static_cast<size_t>(channel) + 1;
+  if (enetChannel >= p->channelCount) return RefuseSend(peer, "the other side has fewer channels");
+  const enet_uint32 flags = delivery == Delivery::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+  ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+  if (!packet) return RefuseSend(peer, "out of memory");
+  if (enet_peer_send(p, static_cast<enet_uint8>(enetChannel), packet) < 0) {
+    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    return RefuseSend(peer, "ENet would not queue it");
+  }
+  ++stats_.packetsSent;
+  stats_.payloadBytesSent += bytes.size();
+  return true;
+}
+
+void EnetTransport::Flush() {
+  if (!impl_->host) return;
+  enet_host_flush(impl_->host);
+  impl_->CollectStats();
+}
+
+void EnetTransport::Disconnect(PeerId peer) {
+  Impl& m = *impl_;
+  if (!m.Valid(peer)) return;
+  enet_peer_disconnect_later(m.slots[peer].peer, kCodeClosed);
+  m.Free(peer);
+  Event ev;
+  ev.type = EventType::Disconnected;
+  ev.peer = peer;
+  ev.reason = DisconnectReason::Closed;
+  m.pending.push_back(ev);
+}
+
+void EnetTransport::Stop() {
+  Impl& m = *impl_;
+  m.ReleaseHeld();
+  for (PeerId id = 1; id < m.slots.size(); ++id) m.Free(id);
+  m.DestroyHost();
+  m.slots.clear();
+  m.events.clear();
+  m.pending.clear();
+  m.boundPort = 0;
+  m.maxConnections = 0;
+  mode_ = TransportMode::Idle;
+}
+
+bool EnetTransport::IsConnected(PeerId peer) const {
+  return impl_->Valid(peer) && impl_->slots[peer].state == Impl::State::Connected;
+}
+
+std::vector<PeerId> EnetTransport::ConnectedPeers() const {
+  std::vector<PeerId> out;
+  for (PeerId id = 1; id < impl_->slots.size(); ++id) {
+    if (impl_->slots[id].state == Impl::State::Connected) out.push_back(id);
+  }
+  return out;
+}
+
+uint32_t EnetTransport::RoundTripMs(PeerId peer) const {
+  return IsConnected(peer) ? impl_->slots[peer].peer->roundTripTime : 0;
+}
+
+uint16_t EnetTransport::BoundPort() const { return impl_->boundPort; }
+
+}  // namespace eng::net
