@@ -1,0 +1,14 @@
+#include "engine/ui/Ui.h"
+
+namespace eng::ui {
+
+void RegisterUiTypes() {
+  RegisterType<Canvas>();
+  RegisterType<RectTransform>();
+  RegisterType<Image>();
+  RegisterType<Text>();
+  RegisterType<Button>();
+  RegisterType<InputField>();
+}
+
+}  // namespace eng::ui
