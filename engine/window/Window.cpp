@@ -1,0 +1,70 @@
+#include "engine/window/Window.h"
+
+#include <SDL.h>
+
+#include "engine/window/Gl.h"
+
+namespace eng {
+
+namespace {
+
+// SDL's video and event systems are process-wide; count the windows so the last one shuts them.
+int gOpenWindows = 0;
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
+  auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
+    if (error) *error = what + ": " + SDL_GetError() + "; " + kNoWindowAdvice;
+    return nullptr;
+  };
+  if (options.width < 1 || options.height < 1) {
+    if (error) *error = "window size must be at least 1 x 1, got " + std::to_string(options.width) + " x " +
+                        std::to_string(options.height);
+    return nullptr;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display to open a window on");
+  auto window = std::unique_ptr<Window>(new Window());
+  ++gOpenWindows;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+  if (!window->window_) return fail("the window could not be created");
+  window->context_ = SDL_GL_CreateContext(window->window_);
+  if (!window->context_) return fail("no OpenGL 3.3 context");
+  SDL_GL_MakeCurrent(window->window_, window->context_);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+  const GLubyte* version = glGetString(GL_VERSION);
+  window->glVersion_ = version ? reinterpret_cast<const char*>(version) : "";
+  window->RefreshSize();
+  return window;
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (--gOpenWindows == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::RefreshSize() { SDL_GL_GetDrawableSize(window_, &width_, &height_); }
+
+void Window::SetFullscreen(bool on) {
+  SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  RefreshSize();
+}
+
+void Window::SetRelativeMouse(bool on) { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+
+void Window::Swap() { SDL_GL_SwapWindow(window_); }
+
+void Window::MakeCurrent() { SDL_GL_MakeCurrent(window_, context_); }
+
+}  // namespace eng

@@ -1,0 +1,132 @@
+#include "engine/window/WindowModule.h"
+
+#include <SDL.h>
+
+#include "engine/render/Render.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/window/Font.h"
+#include "engine/window/Gl.h"
+#include "engine/window/Overlay2D.h"
+#include "engine/window/SceneRenderer.h"
+#include "engine/window/Screenshot.h"
+#include "engine/window/TextureCache.h"
+
+namespace eng {
+
+struct WindowModule::Drawing {
+  std::unique_ptr<Font> font;
+  SceneRenderer scene;
+  Overlay2D overlay;
+  std::unique_ptr<TextureCache> textures;
+};
+
+WindowModule* WindowModule::Attach(Runtime& rt, const FrontEndOptions& options, std::string* error) {
+  std::unique_ptr<Window> window = Window::Open(options.window, error);
+  if (!window) return nullptr;
+  auto drawing = std::make_unique<Drawing>();
+  std::string why;
+  drawing->font = Font::Load(options.fontPath.empty() ? Font::kDefaultPath : options.fontPath, &why);
+  if (!drawing->font) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  if (!drawing->scene.Init(&why) || !drawing->overlay.Init(&why)) {
+    if (error) *error = "the graphics driver refused our shaders (" + why + "); " + kNoWindowAdvice;
+    return nullptr;
+  }
+  drawing->textures = std::make_unique<TextureCache>(rt.dataDir(), rt.log());
+  return &rt.AddModule<WindowModule>(rt, std::move(window), std::move(drawing));
+}
+
+WindowModule::WindowModule(Runtime& rt, std::unique_ptr<Window> window, std::unique_ptr<Drawing> drawing)
+    : rt_(rt), window_(std::move(window)), drawing_(std::move(drawing)) {
+  Event_Resized();
+}
+
+WindowModule::~WindowModule() { Shutdown(); }
+
+Font& WindowModule::font() { return *drawing_->font; }
+
+void WindowModule::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // GL objects go before the context that owns them.
+  if (window_) window_->MakeCurrent();
+  drawing_.reset();
+  window_.reset();
+}
+
+void WindowModule::Event_Resized() {
+  window_->RefreshSize();
+  RenderWorld::Of(rt_).SetScreenSize(window_->width(), window_->height());
+}
+
+void WindowModule::BeginFrame() {
+  if (!window_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        rt_.Quit(0);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Event_Resized();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void WindowModule::EndFrame() {
+  if (!window_) return;
+  DrawFrame();
+  if (!screenshotPath_.empty() && rt_.time().time >= screenshotAt_ - 1e-9) TakeScreenshot();
+  window_->Swap();
+}
+
+void WindowModule::DrawFrame() {
+  if (!window_ || !drawing_) return;
+  window_->MakeCurrent();
+  const int w = window_->width(), h = window_->height();
+  glViewport(0, 0, w, h);
+  lastDrawCalls_ = 0;
+  std::vector<Camera*> cameras = Camera::AllEnabled(rt_);
+  if (cameras.empty()) {
+    // No camera: say so on screen rather than show a stale picture.
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* cam : cameras) {
+    RenderView view = BuildRenderView(rt_, *cam);
+    drawing_->scene.Draw(view, *drawing_->textures);
+    lastDrawCalls_ += drawing_->scene.drawCalls();
+  }
+  drawing_->overlay.Begin(w, h);
+  if (cameras.empty()) drawing_->overlay.Text(*drawing_->font, "No camera", 20, {16, 16}, Color{1, 1, 1, 1});
+  if (overlayDrawer_) overlayDrawer_(drawing_->overlay, *drawing_->font);
+  drawing_->overlay.End();
+  std::string glError = gl::TakeError();
+  if (!glError.empty()) rt_.log().Warning("drawing the frame: " + glError);
+}
+
+void WindowModule::RequestScreenshot(std::string path, double atSeconds) {
+  screenshotPath_ = std::move(path);
+  screenshotAt_ = atSeconds;
+}
+
+void WindowModule::TakeScreenshot() {
+  std::string path = std::exchange(screenshotPath_, {});
+  std::vector<uint8_t> pixels = ReadFramebuffer(window_->width(), window_->height());
+  std::string error;
+  if (WritePng(path, window_->width(), window_->height(), pixels, &error)) {
+    lastScreenshot_ = path;
+    lastScreenshotError_.clear();
+    rt_.log().Info("screenshot written to " + path);
+  } else {
+    lastScreenshotError_ = error;
+    rt_.log().Error("screenshot: " + error);
+  }
+}
+
+}  // namespace eng

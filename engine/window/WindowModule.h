@@ -1,0 +1,78 @@
+#pragma once
+// The window front end: shows a runtime's scenes in a window and takes screenshots.
+//
+// Each frame it reads the window's events at BeginFrame (closing the window quits the device; a
+// resize changes the device's screen size) and draws at EndFrame: every enabled camera in depth
+// order, then the 2D layer, then swaps. Nothing here changes game state, so a headless run of the
+// same scene behaves the same.
+//
+//   std::string error;
+//   auto* front = eng::WindowModule::Attach(rt, options, &error);
+//   if (!front) { std::cerr << error; return 4; }     // no display: the error says what to do
+//   front->RequestScreenshot("shot.png", 2.0);        // after two seconds of game time
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/runtime/Module.h"
+#include "engine/window/Window.h"
+
+namespace eng {
+
+class Runtime;
+class Font;
+class Overlay2D;
+class SceneRenderer;
+class TextureCache;
+
+struct FrontEndOptions {
+  WindowOptions window;
+  std::string fontPath;  // empty: the system's DejaVu Sans
+};
+
+class WindowModule : public Module {
+ public:
+  // Opens the window and adds the module to `rt`; null with the reason when no window can be had.
+  static WindowModule* Attach(Runtime& rt, const FrontEndOptions& options, std::string* error);
+  // The GL-side parts, made before the module joins the runtime so a failure leaves no module.
+  struct Drawing;
+  WindowModule(Runtime& rt, std::unique_ptr<Window> window, std::unique_ptr<Drawing> drawing);
+  ~WindowModule() override;
+
+  void BeginFrame() override;
+  void EndFrame() override;
+  void Shutdown() override;
+
+  // Writes a PNG of the first frame drawn at or after `atSeconds` of game time.
+  void RequestScreenshot(std::string path, double atSeconds);
+  bool ScreenshotPending() const { return !screenshotPath_.empty(); }
+  // The last screenshot's outcome: the file written, or the reason it failed.
+  const std::string& LastScreenshot() const { return lastScreenshot_; }
+  const std::string& LastScreenshotError() const { return lastScreenshotError_; }
+
+  // Extra 2D drawing after the interface each frame (a frame-time read-out, a debug label).
+  void SetOverlayDrawer(std::function<void(Overlay2D&, Font&)> drawer) { overlayDrawer_ = std::move(drawer); }
+  // Draws one frame now without stepping the runtime (benchmarks, a loading screen).
+  void DrawFrame();
+
+  Window& window() { return *window_; }
+  Font& font();
+  int lastDrawCalls() const { return lastDrawCalls_; }
+
+ private:
+  void Event_Resized();
+  void TakeScreenshot();
+
+  Runtime& rt_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Drawing> drawing_;
+  std::function<void(Overlay2D&, Font&)> overlayDrawer_;
+  std::string screenshotPath_;
+  double screenshotAt_ = 0;
+  std::string lastScreenshot_, lastScreenshotError_;
+  int lastDrawCalls_ = 0;
+  bool shutDown_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,134 @@
+// The front end on a real (virtual) display: a red cube before a blue sky with a label, written to
+// a PNG and read back; closing and resizing the window reach the device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <stb_image.h>
+
+#include "engine/render/Render.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/window/Font.h"
+#include "engine/window/Overlay2D.h"
+#include "engine/window/WindowModule.h"
+#include "engine/window/tests/VirtualDisplay.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+const char* kScene = R"({
+  "objects": [
+    {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+     "components": [{"type": "Camera", "FieldOfView": 60}]},
+    {"name": "Sun", "rotation": [30, 20, 0], "components": [{"type": "Light", "Color": "white"}]},
+    {"name": "Crate", "scale": [2, 2, 2], "rotation": [0, 15, 0],
+     "components": [{"type": "MeshRenderer", "Mesh": "Cube", "Color": "#FF0000"}]},
+    {"name": "Look", "components": [{"type": "SceneRenderSettings", "Settings": {"SkyTint": "#3380E6"}}]}
+  ]})";
+
+struct Pixel {
+  int r, g, b;
+};
+
+class XvfbRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display = std::make_unique<VirtualDisplay>(800, 600);
+    if (!display->ok()) GTEST_SKIP() << "no virtual display: " << display->why();
+    RegisterRenderTypes();
+    std::string error;
+    ASSERT_TRUE(rt.scenes().LoadSceneFromJson("test", nlohmann::json::parse(kScene), &error)) << error;
+    FrontEndOptions options;
+    options.window.width = kWidth;
+    options.window.height = kHeight;
+    options.window.vsync = false;
+    front = WindowModule::Attach(rt, options, &error);
+    ASSERT_NE(front, nullptr) << "Xvfb is running on " << display->name() << " but: " << error;
+  }
+  void TearDown() override {
+    rt.Shutdown();  // the window closes before the display goes
+  }
+
+  std::unique_ptr<VirtualDisplay> display;
+  Runtime rt;
+  WindowModule* front = nullptr;
+};
+
+TEST_F(XvfbRenderTest, RedCubeBeforeBlueSkyWithALabel) {
+  // The label: yellow text, a colour neither the sky nor the cube has.
+  const glm::vec2 labelAt{8, 8};
+  const int labelSize = 28;
+  glm::vec2 labelSpan;
+  front->SetOverlayDrawer([&](Overlay2D& overlay, Font& font) {
+    overlay.Text(font, "Varnoketh", labelSize, labelAt, Color{1, 1, 0, 1});
+    labelSpan = font.Measure("Varnoketh", labelSize);
+  });
+  std::string path = (std::filesystem::temp_directory_path() / ("vk_xvfb_" + std::to_string(getpid()) + ".png")).string();
+  front->RequestScreenshot(path, 0.0);
+  rt.Step(1.0f / 60.0f);
+  ASSERT_EQ(front->LastScreenshot(), path) << front->LastScreenshotError();
+  EXPECT_EQ(front->lastDrawCalls(), 1);
+
+  int w = 0, h = 0, channels = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &channels, 3);
+  ASSERT_NE(png, nullptr) << stbi_failure_reason();
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  auto at = [&](int x, int y) {
+    const unsigned char* p = png + (static_cast<size_t>(y) * w + x) * 3;
+    return Pixel{p[0], p[1], p[2]};
+  };
+  Pixel centre = at(w / 2, h / 2);
+  EXPECT_GT(centre.r, 120) << "centre " << centre.r << "," << centre.g << "," << centre.b;
+  EXPECT_LT(centre.g, 40);
+  EXPECT_LT(centre.b, 40);
+
+  Pixel corner = at(w - 2, h - 2);
+  EXPECT_NEAR(corner.r, 0x33, 3) << "sky corner " << corner.r << "," << corner.g << "," << corner.b;
+  EXPECT_NEAR(corner.g, 0x80, 3);
+  EXPECT_NEAR(corner.b, 0xE6, 3);
+
+  int textPixels = 0;
+  for (int y = static_cast<int>(labelAt.y); y < static_cast<int>(labelAt.y + labelSpan.y); ++y) {
+    for (int x = static_cast<int>(labelAt.x); x < static_cast<int>(labelAt.x + labelSpan.x); ++x) {
+      Pixel p = at(x, y);
+      if (p.r > 200 && p.g > 200 && p.b < 90) ++textPixels;
+    }
+  }
+  EXPECT_GT(textPixels, 100) << "yellow glyph pixels inside the label's area";
+  int strayText = 0;
+  for (int y = h / 2; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      Pixel p = at(x, y);
+      if (p.r > 200 && p.g > 200 && p.b < 90) ++strayText;
+    }
+  }
+  EXPECT_EQ(strayText, 0) << "no text colour outside the label";
+  stbi_image_free(png);
+  if (!std::getenv("VK_KEEP_SHOT")) std::filesystem::remove(path);  // VK_KEEP_SHOT=1 to look at it
+}
+
+TEST_F(XvfbRenderTest, ClosingTheWindowQuitsAndAResizeChangesTheScreenSize) {
+  EXPECT_EQ(RenderWorld::Of(rt).screenWidth(), kWidth) << "the device's screen is the window's";
+  SDL_SetWindowSize(front->window().handle(), 400, 300);
+  for (int i = 0; i < 20 && RenderWorld::Of(rt).screenWidth() != 400; ++i) {
+    SDL_PumpEvents();
+    rt.Step(1.0f / 60.0f);
+  }
+  EXPECT_EQ(RenderWorld::Of(rt).screenWidth(), 400);
+  EXPECT_EQ(RenderWorld::Of(rt).screenHeight(), 300);
+
+  EXPECT_FALSE(rt.QuitRequested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  rt.Step(1.0f / 60.0f);
+  EXPECT_TRUE(rt.QuitRequested());
+}
+
+}  // namespace
