@@ -1,0 +1,86 @@
+#include "core/GameManager.h"
+
+#include "engine/runtime/Runtime.h"
+#include "engine/store/KeyValueStore.h"
+#include "network/GameNetwork.h"
+
+namespace game {
+
+namespace {
+const std::string kUserNameKey = "user_name";
+}
+
+void GameManager::Awake() {
+  for (GameManager* other : runtime().FindObjectsOfType<GameManager>(true)) {
+    if (other != this && !other->duplicate_) {
+      // Removed at the end of the frame; until then the registry finds the older one first, since
+      // objects are found in creation order.
+      duplicate_ = true;
+      runtime().log().Info("GameManager: one already runs; the copy in \"" + gameObject().name + "\" removes itself");
+      runtime().Destroy(this);
+      return;
+    }
+  }
+  gameObject().DontDestroyOnLoad();
+}
+
+void GameManager::Start() {
+  if (duplicate_) return;
+  UserName = runtime().store().GetString(kUserNameKey);
+}
+
+void GameManager::Update() {
+  if (duplicate_ || !IsRefreshing) return;
+  GameNetwork* network = Quarnel(runtime()).gameNetwork.Get();
+  if (network && network->MatchListResponse && !network->MatchListResponse->empty()) IsRefreshing = false;
+}
+
+void GameManager::StartGame(const std::string& level, QuarnelGameType gametype) {
+  auto& log = runtime().log();
+  GameNetwork* network = Quarnel(runtime()).gameNetwork.Get();
+  switch (gametype) {
+    case QuarnelGameType::Connect:
+      log.Info("Connect Game");
+      if (network) network->JoinGame();
+      break;
+    case QuarnelGameType::HostOnline:
+      log.Info("Host Game");
+      if (network) network->HostGame(level, true);
+      break;
+    case QuarnelGameType::HostLan:
+      log.Info("Host Game");
+      if (network) network->HostGame(level, false);
+      break;
+    case QuarnelGameType::Single:
+      log.Info("Single Player Game");
+      if (network) network->HostGameSolo(level);
+      break;
+    default:
+      log.Warning("StartGame: unknown kind of game " + std::to_string(static_cast<int>(gametype)));
+      return;
+  }
+  if (!network) log.Warning("StartGame: no network manager in the scene");
+  runtime().store().SetString(kUserNameKey, UserName);
+}
+
+void GameManager::RestartGame() {
+  // PlayerManager.Reset belongs here; the player manager is not part of the build yet.
+}
+
+void GameManager::QuitGame() {
+  // The shared object's chat log, the player manager's switches and the enemy registry are cleared here
+  // once those parts are built; their registry entries stay empty until then.
+  for (auto& hook : beforeQuit_) {
+    if (hook) hook();
+  }
+  if (GameNetwork* network = Quarnel(runtime()).gameNetwork.Get()) network->Disconnect();
+}
+
+void GameManager::Refresh() {
+  if (GameNetwork* network = Quarnel(runtime()).gameNetwork.Get()) network->FindInternetMatch();
+  IsRefreshing = true;
+}
+
+void GameManager::StartLoadLevel(const std::string& level) { loadingScene = runtime().scenes().LoadSceneAsync(level); }
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#include "core/QuarnelManager.h"
+
+#include "core/CharacterManager.h"
+#include "core/GameManager.h"
+#include "core/LevelManager.h"
+#include "core/Quarnel.h"
+#include "engine/runtime/Runtime.h"
+#include "network/GameNetwork.h"
+#include "persistence/PlayerSave.h"
+
+namespace game {
+
+void QuarnelManager::Awake() {
+  eng::Runtime& rt = runtime();
+  QuarnelEntries& q = Quarnel(rt);
+  // Every entry is looked up again, so one whose manager is absent from this scene turns empty.
+  q.gameNetwork = rt.FindObjectOfType<GameNetwork>();
+  q.gameManager = rt.FindObjectOfType<GameManager>();
+  q.characterManager = rt.FindObjectOfType<CharacterManager>();
+  q.itemManager.Reset();
+  // Not built yet, so never found: the crafting manager, the player manager, the enemy registry, the HUD.
+  q.itemCraftManager.Reset();
+  q.playerManager.Reset();
+  q.playerSave = rt.FindObjectOfType<PlayerSave>();
+  q.levelManager = rt.FindObjectOfType<LevelManager>();
+  q.aiManager.Reset();
+  q.Hud.Reset();
+  q.GameKeyVersion = rt.version();
+}
+
+}  // namespace game
