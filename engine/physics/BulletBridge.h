@@ -1,0 +1,133 @@
+#pragma once
+// Internal to the physics module: the Bullet side of the world, shared by its source files.
+// Nothing outside engine/physics includes this (Bullet stays out of every public header).
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/ShapeSpec.h"
+#include "engine/scene/Ref.h"
+
+namespace eng {
+class Collider;
+class Log;
+class Rigidbody;
+class WheelCollider;
+}  // namespace eng
+
+namespace eng::physics_detail {
+
+inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform MakeTransform(const glm::vec3& p, const glm::quat& q) { return btTransform(ToBt(q), ToBt(p)); }
+bool Finite(const glm::vec3& v);
+
+// What a collision object's user index says its user pointer is.
+enum SlotKind : int { kColliderSlot = 1, kBodySlot = 2 };
+
+struct BodySlot;
+
+struct ColliderSlot {
+  Collider* collider = nullptr;
+  uint64_t order = 0;  // joining order: the stable order of overlaps and notices
+  ShapeSpec spec;
+  glm::vec3 scale{1.0f};
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btStridingMeshInterface> mesh;  // a mesh shape's triangles (over the two lists below)
+  std::vector<glm::vec3> meshVertices;            // scaled, local to the shape
+  std::vector<int> meshIndices;
+  std::vector<float> heights;                     // a height field's samples (Bullet reads them in place)
+  glm::vec3 shapeOffset{0.0f};                    // world-scaled offset of the shape from Center
+  std::unique_ptr<btCollisionObject> object;      // own object, when not part of a body's compound
+  BodySlot* body = nullptr;                       // the body whose compound holds this shape
+  int childIndex = -1;
+  int layer = 0;
+  bool trigger = false;
+  bool moves = false;  // follows a body or a character: kinematic rather than static
+  bool character = false;
+  bool pendingAttach = false;  // lost its body while the scene was torn down; attach on the next step
+  glm::vec3 lastPosition{0.0f};
+  glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 lastRelative{0.0f};  // pose in the body's frame, for compound children
+  glm::quat lastRelativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// The ray-cast vehicle of a body with wheels, and what its ray caster hit for each wheel.
+struct VehicleRig;
+struct WorldOps;
+
+struct BodySlot {
+  Rigidbody* body = nullptr;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> rb;
+  std::vector<ColliderSlot*> children;
+  glm::vec3 com{0.0f};  // centre of mass in the object's frame (unscaled world units)
+  glm::vec3 writtenPosition{0.0f};
+  glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  int layer = 0;
+  bool inWorld = false;
+  bool dirty = false;  // lost a child without a rebuild; rebuilt on the next step
+  glm::vec3 preStepVelocity{0.0f};  // for the relative velocity of collisions
+  std::unique_ptr<VehicleRig> vehicle;
+};
+
+// Layers as broadphase groups, and static objects never paired with each other.
+struct LayerFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+struct PairState {
+  Ref<Collider> a, b;  // a joined the world first
+  bool trigger = false;
+};
+
+struct WorldImpl {
+  WorldImpl();
+  ~WorldImpl();
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  LayerFilter filter;
+
+  std::vector<std::unique_ptr<ColliderSlot>> colliders;  // joining order
+  std::vector<std::unique_ptr<BodySlot>> bodies;
+  std::vector<WheelCollider*> wheels;
+  uint32_t matrix[kMaxLayers];  // bit j of row i: layers i and j collide
+  uint64_t nextOrder = 1;
+  float lastDt = 0.02f;
+  std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;  // touching last step
+
+  ColliderSlot* SlotOf(Collider& c);
+  // The collider a query or contact reached, from the object and the compound child index.
+  static ColliderSlot* Resolve(const btCollisionObject* obj, int childIndex);
+  static Rigidbody* BodyOf(const ColliderSlot& s);
+};
+
+// Builds the Bullet shape of a spec at a scale; false (and a log line) for a bad spec.
+bool BuildShape(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3& scale, Log& log, const char* who);
+// World-space triangles of a built slot's shape at a pose (navigation baking).
+void AppendTriangles(const ColliderSlot& slot, const btTransform& pose, std::vector<glm::vec3>& verts,
+                     std::vector<int>& indices);
+
+// Ray and shape tests shared by queries, the walker and the wheels.
+struct QueryFilter {
+  int layerMask = kAllLayers;
+  bool hitTriggers = true;
+  const btCollisionObject* ignore = nullptr;  // the caster's own object
+  bool Accepts(const btCollisionObject* obj) const;
+};
+
+}  // namespace eng::physics_detail

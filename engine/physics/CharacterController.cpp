@@ -1,0 +1,195 @@
+// Collide-and-slide on Bullet's convex sweeps: lift by the step height, slide sideways along what
+// is hit, then settle back down and look at what is underfoot.
+#include "engine/physics/CharacterController.h"
+
+#include <cmath>
+
+#include "engine/physics/BulletBridge.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/runtime/Runtime.h"
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr int kSlideIterations = 4;
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  QueryFilter filter;
+  btVector3 motion;
+  SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to), motion(to - from) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // A surface we are already leaving does not stop us (we may start touching it).
+    if (n.dot(motion) >= 0.0f) return 1.0f;
+    return ClosestConvexResultCallback::addSingleResult(r, true);
+  }
+};
+
+struct SweepResult {
+  bool hit = false;
+  float fraction = 1.0f;
+  glm::vec3 normal{0.0f};
+};
+
+SweepResult Sweep(WorldImpl& im, const btConvexShape& shape, const btCollisionObject* self, int mask,
+                  const glm::vec3& from, const glm::vec3& to) {
+  SweepResult out;
+  if (from == to) return out;
+  btTransform a(btQuaternion::getIdentity(), ToBt(from)), b(btQuaternion::getIdentity(), ToBt(to));
+  SweepCallback cb(a.getOrigin(), b.getOrigin());
+  cb.filter.layerMask = mask;
+  cb.filter.hitTriggers = false;
+  cb.filter.ignore = self;
+  im.world.convexSweepTest(&shape, a, b, cb, 0.0f);
+  if (!cb.hasHit()) return out;
+  out.hit = true;
+  out.fraction = cb.m_closestHitFraction;
+  out.normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+  return out;
+}
+
+}  // namespace
+
+ShapeSpec CharacterController::Shape() const {
+  ShapeSpec s;
+  s.kind = ShapeSpec::Kind::Capsule;
+  s.center = Center;
+  s.radius = Radius;
+  s.height = std::max(Height, 2.0f * Radius);
+  s.axis = 1;
+  return s;
+}
+
+void CharacterController::SetShape(float height, float radius, const glm::vec3& center) {
+  if (!std::isfinite(height) || !std::isfinite(radius) || height < 0.0f || radius < 0.0f || !Finite(center)) {
+    runtime().log().Warning("physics: character shape on \"" + gameObject().name + "\" refused: bad size");
+    return;
+  }
+  Height = height;
+  Radius = radius;
+  Center = center;
+  if (world()) world()->RefreshCollider(*this);
+}
+
+bool CharacterController::SimpleMove(const glm::vec3& speed) {
+  const float dt = runtime().time().deltaTime;
+  glm::vec3 g = world() ? world()->gravity() : glm::vec3(0.0f, -9.81f, 0.0f);
+  fallSpeed_ = grounded_ ? 0.0f : fallSpeed_ + g.y * dt;
+  Move(glm::vec3(speed.x, 0.0f, speed.z) * dt + glm::vec3(0.0f, (fallSpeed_ + (grounded_ ? g.y * dt : 0.0f)) * dt, 0.0f));
+  return grounded_;
+}
+
+unsigned CharacterController::Move(const glm::vec3& motion) {
+  if (!Finite(motion)) {
+    runtime().log().Warning("physics: Move on \"" + gameObject().name + "\" refused: motion is not a finite number");
+    return flags_;
+  }
+  const float dt = runtime().time().deltaTime;
+  Transform& t = transform();
+  if (glm::length(motion) < MinMoveDistance) {
+    velocity_ = glm::vec3(0.0f);
+    return flags_;
+  }
+  ColliderSlot* s = slot();
+  if (!s || !s->object || !world()) {
+    // Out of the world nothing stops it.
+    t.SetPosition(t.position() + motion);
+    velocity_ = dt > 0.0f ? motion / dt : glm::vec3(0.0f);
+    grounded_ = false;
+    flags_ = kCollidedNone;
+    return flags_;
+  }
+  WorldImpl& im = world()->impl();
+  const auto& shape = static_cast<const btConvexShape&>(*s->shape);
+  const btCollisionObject* self = s->object.get();
+  const int mask = static_cast<int>(im.matrix[gameObject().layer & 31]);
+  const float skin = std::max(SkinWidth, 0.001f);
+  const float minWalkY = std::cos(glm::radians(std::clamp(SlopeLimit, 0.0f, 90.0f)));
+  const glm::vec3 up(0.0f, 1.0f, 0.0f);
+
+  const glm::vec3 start = t.TransformPoint(Center);  // the capsule's centre
+  glm::vec3 p = start;
+  unsigned flags = kCollidedNone;
+  glm::vec3 horizontal(motion.x, 0.0f, motion.z);
+  const bool walking = glm::dot(horizontal, horizontal) > 1e-12f;
+  const float rise = std::max(motion.y, 0.0f);
+  const float stepUp = walking ? std::max(StepOffset, 0.0f) : 0.0f;
+
+  // 1. Up: the step height (so ledges pass under us) plus any upward motion.
+  float lift = stepUp + rise;
+  float lifted = 0.0f;
+  if (lift > 0.0f) {
+    SweepResult r = Sweep(im, shape, self, mask, p, p + up * lift);
+    float travel = r.hit ? std::max(lift * r.fraction - skin, 0.0f) : lift;
+    if (r.hit) flags |= kCollidedAbove;
+    p += up * travel;
+    lifted = travel;
+  }
+
+  // 2. Sideways, sliding along what we hit; steep surfaces act as upright walls.
+  glm::vec3 remaining = horizontal;
+  for (int i = 0; i < kSlideIterations && glm::dot(remaining, remaining) > 1e-10f; ++i) {
+    SweepResult r = Sweep(im, shape, self, mask, p, p + remaining);
+    if (!r.hit) {
+      p += remaining;
+      break;
+    }
+    const float len = glm::length(remaining);
+    const float travel = std::max(len * r.fraction - skin, 0.0f);
+    p += remaining / len * travel;
+    glm::vec3 n = r.normal;
+    if (n.y < minWalkY) {
+      n.y = 0.0f;
+      float nl = glm::length(n);
+      n = nl > 1e-6f ? n / nl : -remaining / len;
+      flags |= kCollidedSides;
+    }
+    glm::vec3 rest = remaining / len * (len - travel);
+    rest -= n * glm::dot(rest, n);
+    rest.y = 0.0f;  // sideways motion never lifts the body; the step and the settle do that
+    remaining = rest;
+  }
+
+  // 3. Down: back over the step height, any downward motion, and (when we stood on ground and are
+  // not rising) the step height again so walking down stairs and slopes keeps the feet on them.
+  const float fall = std::max(-motion.y, 0.0f);
+  const float snap = (grounded_ && motion.y <= 0.0f) ? std::max(StepOffset, 0.0f) : 0.0f;
+  const float drop = lifted - rise + fall + snap;
+  bool grounded = false;
+  if (drop > 0.0f) {
+    SweepResult r = Sweep(im, shape, self, mask, p, p - up * drop);
+    if (r.hit) {
+      p -= up * std::max(drop * r.fraction - skin, 0.0f);
+      flags |= kCollidedBelow;
+      grounded = r.normal.y >= minWalkY;
+    } else {
+      p -= up * (drop - snap);
+    }
+  }
+  // A step that lands on ground too steep to stand on was no step: stay below it.
+  if (stepUp > 0.0f && !grounded && (flags & kCollidedBelow) && p.y > start.y + 1e-3f && motion.y <= 0.0f) {
+    p.y = start.y;
+  }
+
+  const glm::vec3 moved = p - start;
+  t.SetPosition(t.position() + moved);
+  s->lastPosition = p;
+  s->object->setWorldTransform(MakeTransform(p, s->lastRotation));
+  im.world.updateSingleAabb(s->object.get());
+  grounded_ = grounded;
+  if (grounded_) fallSpeed_ = 0.0f;
+  flags_ = flags;
+  velocity_ = dt > 0.0f ? moved / dt : glm::vec3(0.0f);
+  return flags_;
+}
+
+}  // namespace eng

@@ -1,0 +1,221 @@
+// Contact notices: after each step the touching pairs are compared with the last step's, and the
+// differences become OnTriggerEnter/Stay/Exit and OnCollisionEnter/Exit, pair by pair in the order
+// the colliders joined the world, to every component of both objects (the collider's object first,
+// then its body's object when that is another one).
+#include <any>
+#include <string>
+
+#include "engine/physics/BulletBridge.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/runtime/Runtime.h"
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+
+enum class Notice { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
+
+const char* NoticeName(Notice n) {
+  switch (n) {
+    case Notice::TriggerEnter: return "OnTriggerEnter";
+    case Notice::TriggerStay: return "OnTriggerStay";
+    case Notice::TriggerExit: return "OnTriggerExit";
+    case Notice::CollisionEnter: return "OnCollisionEnter";
+    case Notice::CollisionExit: return "OnCollisionExit";
+  }
+  return "";
+}
+
+void Call(Runtime& rt, Component& comp, Notice n, Collider& other, const Collision* collision) {
+  if (auto* r = dynamic_cast<ContactReceiver*>(&comp)) {
+    switch (n) {
+      case Notice::TriggerEnter: r->OnTriggerEnter(other); break;
+      case Notice::TriggerStay: r->OnTriggerStay(other); break;
+      case Notice::TriggerExit: r->OnTriggerExit(other); break;
+      case Notice::CollisionEnter: r->OnCollisionEnter(*collision); break;
+      case Notice::CollisionExit: r->OnCollisionExit(*collision); break;
+    }
+    return;
+  }
+  if (!comp.Type()) return;
+  const MethodInfo* m = comp.Type()->FindMethod(NoticeName(n));
+  if (!m) return;
+  std::any arg = collision ? std::any(*collision) : std::any(Ref<Collider>(&other));
+  if (!m->invoke(comp, arg)) {
+    rt.log().Error(std::string(NoticeName(n)) + " of " + comp.TypeName() + " on \"" + comp.gameObject().name +
+                   "\": the method takes the wrong argument type");
+  }
+}
+
+void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& other, const Collision* collision) {
+  // Receivers may add, remove or destroy anything: walk a snapshot and re-check every handle.
+  std::vector<Ref<Component>> targets;
+  targets.reserve(obj.components().size());
+  for (auto& c : obj.components()) targets.emplace_back(c.get());
+  for (auto& ref : targets) {
+    Component* c = ref.Get();
+    if (!c || !other) continue;
+    try {
+      Call(rt, *c, n, *other.Get(), collision);
+    } catch (const std::exception& e) {
+      rt.log().Error(std::string(NoticeName(n)) + " of " + c->TypeName() + " on \"" + obj.name + "\" failed: " + e.what());
+    } catch (...) {
+      rt.log().Error(std::string(NoticeName(n)) + " of " + c->TypeName() + " on \"" + obj.name + "\" failed");
+    }
+  }
+}
+
+// The receiver's side: its own object, then its body's object when that is another one.
+void Notify(Runtime& rt, const Ref<Collider>& self, const Ref<Collider>& other, Notice n, const Collision* collision) {
+  Collider* me = self.Get();
+  if (!me || !other) return;
+  Ref<GameObject> own(&me->gameObject());
+  Rigidbody* body = me->attachedRigidbody();
+  Ref<GameObject> bodyObject(body && &body->gameObject() != own.Get() ? &body->gameObject() : nullptr);
+  if (own) NotifyObject(rt, *own, n, other, collision);
+  if (bodyObject) NotifyObject(rt, *bodyObject, n, other, collision);
+}
+
+struct Touch {
+  ColliderSlot* a = nullptr;  // joined first
+  ColliderSlot* b = nullptr;
+  bool trigger = false;
+  std::vector<ContactPoint> contacts;  // normals from b towards a
+};
+
+glm::vec3 VelocityOf(const ColliderSlot& s) {
+  if (s.body) return s.body->preStepVelocity;
+  return glm::vec3(0.0f);
+}
+
+Collision MakeCollision(const ColliderSlot& other, const ColliderSlot& self, const std::vector<ContactPoint>& contacts,
+                        bool selfIsA) {
+  Collision c;
+  c.collider = Ref<Collider>(other.collider);
+  Rigidbody* rb = WorldImpl::BodyOf(other);
+  c.rigidbody = Ref<Rigidbody>(rb);
+  c.gameObject = Ref<GameObject>(rb ? &rb->gameObject() : &other.collider->gameObject());
+  c.relativeVelocity = VelocityOf(other) - VelocityOf(self);
+  c.contacts = contacts;
+  if (!selfIsA) {
+    for (auto& p : c.contacts) p.normal = -p.normal;
+  }
+  return c;
+}
+
+bool HasDynamicBody(const ColliderSlot& s) { return s.body && !s.body->body->IsKinematic; }
+
+}  // namespace
+
+void PhysicsWorld::SendContactNotices() {
+  auto& im = *impl_;
+  std::map<std::pair<uint64_t, uint64_t>, Touch> now;
+  btDispatcher& d = im.dispatcher;
+  for (int i = 0; i < d.getNumManifolds(); ++i) {
+    const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+      const btManifoldPoint& p = m->getContactPoint(k);
+      ColliderSlot* s0 = WorldImpl::Resolve(m->getBody0(), p.m_index0);
+      ColliderSlot* s1 = WorldImpl::Resolve(m->getBody1(), p.m_index1);
+      if (!s0 || !s1 || s0 == s1) continue;
+      const bool trigger = s0->trigger || s1->trigger;
+      // Triggers report true overlap; solid contacts also count while resting a hair apart.
+      if (p.getDistance() > (trigger ? 0.0f : 0.005f)) continue;
+      if (!trigger && !HasDynamicBody(*s0) && !HasDynamicBody(*s1)) continue;
+      const bool swap = s1->order < s0->order;
+      ColliderSlot* a = swap ? s1 : s0;
+      ColliderSlot* b = swap ? s0 : s1;
+      Touch& t = now[{a->order, b->order}];
+      t.a = a;
+      t.b = b;
+      t.trigger = trigger;
+      glm::vec3 normal = ToGlm(p.m_normalWorldOnB);  // from body1 towards body0
+      if (swap) normal = -normal;
+      t.contacts.push_back({ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), normal, p.getDistance()});
+    }
+  }
+
+  struct Pending {
+    Ref<Collider> a, b;
+    Notice n = Notice::TriggerStay;
+    bool hasCollision = false;
+    Collision forA, forB;
+  };
+  std::vector<Pending> out;
+  for (auto& [key, t] : now) {
+    auto prev = im.pairs.find(key);
+    const bool isNew = prev == im.pairs.end() || prev->second.trigger != t.trigger;
+    Pending p;
+    p.a = Ref<Collider>(t.a->collider);
+    p.b = Ref<Collider>(t.b->collider);
+    if (t.trigger) {
+      p.n = isNew ? Notice::TriggerEnter : Notice::TriggerStay;
+    } else {
+      if (!isNew) continue;
+      p.n = Notice::CollisionEnter;
+      p.hasCollision = true;
+      p.forA = MakeCollision(*t.b, *t.a, t.contacts, true);
+      p.forB = MakeCollision(*t.a, *t.b, t.contacts, false);
+    }
+    out.push_back(std::move(p));
+  }
+  for (auto& [key, state] : im.pairs) {
+    auto cur = now.find(key);
+    if (cur != now.end() && cur->second.trigger == state.trigger) continue;
+    Pending p;
+    p.a = state.a;
+    p.b = state.b;
+    p.n = state.trigger ? Notice::TriggerExit : Notice::CollisionExit;
+    if (!state.trigger) {
+      p.hasCollision = true;
+      p.forA.collider = state.b;
+      p.forB.collider = state.a;
+      Collider* cb = state.b.Get();
+      Collider* ca = state.a.Get();
+      if (cb) p.forA.gameObject = Ref<GameObject>(&cb->gameObject());
+      if (ca) p.forB.gameObject = Ref<GameObject>(&ca->gameObject());
+    }
+    out.push_back(std::move(p));
+  }
+  im.pairs.clear();
+  for (auto& [key, t] : now) im.pairs[key] = PairState{Ref<Collider>(t.a->collider), Ref<Collider>(t.b->collider), t.trigger};
+
+  for (auto& p : out) {
+    Notify(rt_, p.a, p.b, p.n, p.hasCollision ? &p.forA : nullptr);
+    Notify(rt_, p.b, p.a, p.n, p.hasCollision ? &p.forB : nullptr);
+  }
+}
+
+void PhysicsWorld::EndPairsOf(uint64_t order, bool notify) {
+  auto& im = *impl_;
+  std::vector<std::pair<Ref<Collider>, PairState>> ended;
+  for (auto it = im.pairs.begin(); it != im.pairs.end();) {
+    if (it->first.first == order || it->first.second == order) {
+      const bool leaverIsA = it->first.first == order;
+      ended.emplace_back(leaverIsA ? it->second.b : it->second.a, it->second);
+      it = im.pairs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!notify) return;
+  for (auto& [survivor, state] : ended) {
+    Ref<Collider> leaver = survivor == state.a ? state.b : state.a;
+    if (!leaver) continue;
+    if (state.trigger) {
+      Notify(rt_, survivor, leaver, Notice::TriggerExit, nullptr);
+    } else {
+      Collision c;
+      c.collider = leaver;
+      c.gameObject = Ref<GameObject>(&leaver->gameObject());
+      c.rigidbody = Ref<Rigidbody>(leaver->attachedRigidbody());
+      Notify(rt_, survivor, leaver, Notice::CollisionExit, &c);
+    }
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,20 @@
+#include "engine/physics/MeshCollider.h"
+
+namespace eng {
+
+void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles) {
+  Vertices = std::move(vertices);
+  Triangles = std::move(triangles);
+  ShapeChanged();
+}
+
+ShapeSpec MeshCollider::Shape() const {
+  ShapeSpec s;
+  s.kind = ShapeSpec::Kind::Mesh;
+  s.vertices = &Vertices;
+  s.triangles = &Triangles;
+  s.dataVersion = dataVersion();
+  return s;
+}
+
+}  // namespace eng

@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "engine/physics/Physics.h"
+TEST(Dummy, Compiles) {}
