@@ -1,0 +1,252 @@
+#include "engine/services/ServicesClient.h"
+
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime/Runtime.h"
+#include "engine/services/EmbeddedServices.h"
+
+namespace eng::services {
+namespace {
+
+using nlohmann::json;
+
+// Turns the service's answer into a typed reply: a refusal carries the service's own {error} text.
+template <class T, class Parse>
+auto Typed(Runtime& rt, std::string what, std::function<void(const ServicesReply<T>&)> done, Parse parse) {
+  return [&rt, what = std::move(what), done = std::move(done), parse](const auto& answer) {
+    ServicesReply<T> reply;
+    reply.status = answer.status;
+    if (!answer.error.empty()) {
+      reply.error = answer.error;
+    } else {
+      const json body = json::parse(answer.body, nullptr, false);
+      if (answer.status < 200 || answer.status >= 300) {
+        reply.error = body.is_object() && body.contains("error") && body["error"].is_string()
+                          ? body["error"].get<std::string>()
+                          : "status " + std::to_string(answer.status);
+      } else if (body.is_discarded() || !body.is_object()) {
+        reply.error = "the service's answer is not JSON";
+      } else {
+        try {
+          reply.ok = parse(body, reply.value);
+          if (!reply.ok) reply.error = "the service's answer is missing fields";
+        } catch (const json::exception&) {
+          reply.error = "the service's answer has fields of the wrong kind";
+        }
+      }
+    }
+    if (!reply.ok) rt.log().Warning("services: " + what + " failed: " + reply.error);
+    if (done) done(reply);
+  };
+}
+
+std::string PercentEncode(const std::string& text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kDigits[c >> 4]);
+      out.push_back(kDigits[c & 15]);
+    }
+  }
+  return out;
+}
+
+bool NoFields(const json&, services::Empty&) { return true; }
+
+}  // namespace
+
+ServicesClient::ServicesClient(Runtime& runtime, Options options) : runtime_(runtime), options_(std::move(options)) {
+  if (!(options_.timeoutSeconds > 0.0 && options_.timeoutSeconds <= 120.0)) options_.timeoutSeconds = 5.0;
+  std::string address = fmt::Trim(options_.address);
+  if (address.rfind("http://", 0) == 0) address = address.substr(7);
+  while (!address.empty() && address.back() == '/') address.pop_back();
+
+  if (address.empty()) {
+    ServicesOptions local;
+    local.log = [this](std::string_view line) {
+      std::lock_guard lock(mutex_);
+      serviceLog_.emplace_back(line);
+    };
+    embedded_ = std::make_unique<EmbeddedServices>(std::move(local));
+    if (embedded_->Start()) {
+      address = embedded_->Address();
+      runtime_.log().Info("services: no address configured, running them in-process at " + address);
+    } else {
+      runtime_.log().Error("services: could not start them in-process: " + embedded_->LastError());
+    }
+  }
+  const size_t colon = address.rfind(':');
+  const auto port = colon == std::string::npos ? std::nullopt : fmt::ParseInt(address.substr(colon + 1));
+  if (colon == 0 || !port || *port < 1 || *port > 65535) {
+    runtime_.log().Error("services: address '" + address + "' is not host:port; requests will fail");
+  } else {
+    host_ = address.substr(0, colon);
+    port_ = *port;
+  }
+  address_ = address;
+  worker_ = std::thread([this] { WorkerLoop(); });
+}
+
+ServicesClient::~ServicesClient() { Shutdown(); }
+
+void ServicesClient::Shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  if (embedded_) embedded_->Stop();
+}
+
+void ServicesClient::Submit(std::string method, std::string path, std::string body,
+                            std::function<void(const Answer&)> deliver) {
+  {
+    std::lock_guard lock(mutex_);
+    ++pending_;
+    queue_.push_back({std::move(method), std::move(path), std::move(body), std::move(deliver)});
+  }
+  wake_.notify_one();
+}
+
+void ServicesClient::WorkerLoop() {
+  std::unique_ptr<httplib::Client> http;
+  if (port_ != 0) {
+    http = std::make_unique<httplib::Client>(host_, port_);
+    const auto whole = static_cast<time_t>(options_.timeoutSeconds);
+    const auto micros = static_cast<time_t>((options_.timeoutSeconds - static_cast<double>(whole)) * 1e6);
+    http->set_connection_timeout(whole, micros);
+    http->set_read_timeout(whole, micros);
+    http->set_write_timeout(whole, micros);
+    http->set_keep_alive(true);
+  }
+  for (;;) {
+    Job job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    Answer answer;
+    if (!http) {
+      answer.error = "no services address";
+    } else {
+      const httplib::Result r = job.method == "GET" ? http->Get(job.path.c_str())
+                                                    : http->Post(job.path.c_str(), job.body, "application/json");
+      if (r) {
+        answer.status = r->status;
+        answer.body = r->body;
+      } else {
+        answer.error = "could not reach the services at " + address_ + ": " + httplib::to_string(r.error());
+      }
+    }
+    std::lock_guard lock(mutex_);
+    done_.emplace_back(std::move(answer), std::move(job.deliver));
+  }
+}
+
+void ServicesClient::DrainServiceLog() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(mutex_);
+    lines.swap(serviceLog_);
+  }
+  for (const std::string& line : lines) runtime_.log().Info(line);
+}
+
+void ServicesClient::Poll() {
+  DrainServiceLog();
+  std::deque<std::pair<Answer, std::function<void(const Answer&)>>> ready;
+  {
+    std::lock_guard lock(mutex_);
+    ready.swap(done_);
+    pending_ -= ready.size();
+  }
+  for (auto& [answer, deliver] : ready) {
+    // One failing callback must not swallow the answers behind it.
+    try {
+      deliver(answer);
+    } catch (const std::exception& e) {
+      runtime_.log().Error(std::string("services: a reply callback threw: ") + e.what());
+    }
+  }
+}
+
+size_t ServicesClient::Pending() const {
+  std::lock_guard lock(mutex_);
+  return pending_;
+}
+
+void ServicesClient::CreateMatch(const MatchSettings& s, std::function<void(const ServicesReply<CreatedMatch>&)> done) {
+  json body = {{"name", s.name}, {"size", s.size}, {"listed", s.listed}, {"hostAddress", s.hostAddress},
+               {"hostPort", s.hostPort}};
+  if (!s.password.empty()) body["password"] = s.password;
+  Submit("POST", "/matches", body.dump(-1, ' ', false, json::error_handler_t::replace),
+         Typed<CreatedMatch>(runtime_, "create match", std::move(done), [](const json& j, CreatedMatch& out) {
+           if (!j.contains("id") || !j.contains("hostToken")) return false;
+           out.id = j.at("id").get<MatchId>();
+           out.hostToken = j.at("hostToken").get<std::string>();
+           return true;
+         }));
+}
+
+void ServicesClient::ListMatches(const ListQuery& q, std::function<void(const ServicesReply<MatchPage>&)> done) {
+  std::string path = "/matches?page=" + std::to_string(q.page) + "&pageSize=" + std::to_string(q.pageSize);
+  if (!q.nameFilter.empty()) path += "&name=" + PercentEncode(q.nameFilter);
+  Submit("GET", std::move(path), {},
+         Typed<MatchPage>(runtime_, "list matches", std::move(done), [](const json& j, MatchPage& out) {
+           if (!j.contains("matches") || !j.at("matches").is_array()) return false;
+           out.page = j.at("page").get<int>();
+           out.pageSize = j.at("pageSize").get<int>();
+           out.total = j.at("total").get<int>();
+           for (const json& m : j.at("matches")) {
+             out.matches.push_back({m.at("id").get<MatchId>(), m.at("name").get<std::string>(), m.at("size").get<int>(),
+                                    m.at("private").get<bool>()});
+           }
+           return true;
+         }));
+}
+
+void ServicesClient::JoinMatch(MatchId id, const std::string& password,
+                               std::function<void(const ServicesReply<HostEndpoint>&)> done) {
+  Submit("POST", "/matches/" + std::to_string(id) + "/join", json{{"password", password}}.dump(-1, ' ', false, json::error_handler_t::replace),
+         Typed<HostEndpoint>(runtime_, "join match", std::move(done), [](const json& j, HostEndpoint& out) {
+           if (!j.contains("hostAddress") || !j.contains("hostPort")) return false;
+           out.address = j.at("hostAddress").get<std::string>();
+           out.port = j.at("hostPort").get<uint16_t>();
+           return true;
+         }));
+}
+
+void ServicesClient::Heartbeat(MatchId id, const std::string& hostToken,
+                               std::function<void(const ServicesReply<services::Empty>&)> done) {
+  Submit("POST", "/matches/" + std::to_string(id) + "/heartbeat", json{{"hostToken", hostToken}}.dump(),
+         Typed<services::Empty>(runtime_, "match heartbeat", std::move(done), NoFields));
+}
+
+void ServicesClient::DropMatch(MatchId id, const std::string& hostToken,
+                               std::function<void(const ServicesReply<services::Empty>&)> done) {
+  Submit("POST", "/matches/" + std::to_string(id) + "/drop", json{{"hostToken", hostToken}}.dump(),
+         Typed<services::Empty>(runtime_, "drop match", std::move(done), NoFields));
+}
+
+void ServicesClient::UtcNow(std::function<void(const ServicesReply<fmt::DateTime>&)> done) {
+  Submit("GET", "/utc/now", {},
+         Typed<fmt::DateTime>(runtime_, "UTC time", std::move(done), [](const json& j, fmt::DateTime& out) {
+           if (!j.contains("utc")) return false;
+           const auto parsed = fmt::ParseIsoDateTime(j.at("utc").get<std::string>());
+           if (!parsed) return false;
+           out = *parsed;
+           return true;
+         }));
+}
+
+}  // namespace eng::services
