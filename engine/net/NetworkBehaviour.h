@@ -73,10 +73,8 @@ class NetworkBehaviour : public eng::Behaviour {
   const NetTypeInfo* NetInfo() const;
   void BindSyncVars();
   void WriteState(Writer& w, const NetContext& ctx, uint32_t mask);  // mask ~0u: everything
-  // Reads a state written by WriteState; applies it only when all of it read back.
-  bool ReadState(Reader& r, const NetContext& ctx, bool runHooks);
   bool InvokeCall(const CallDecl& call, Reader& args, const NetContext& ctx, int sender);
-  // Only the synchronised variables whose bits are dirty, preceded by the mask.
+  // The dirty bits that belong to declared synchronised variables.
   uint32_t DirtyMask() const;
 
  private:

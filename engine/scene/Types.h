@@ -64,6 +64,21 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::unordered_map<std::string, MethodInfo> methods;
   unsigned hooks = 0;
+  // Declarations other modules attach to a type (the network layer's synchronised fields and
+  // calls), keyed by the kind of declaration. Filled while the type is described, read-only after.
+  std::unordered_map<std::type_index, std::shared_ptr<void>> extensions;
+
+  template <class X>
+  X& Extension() {
+    auto& slot = extensions[std::type_index(typeid(X))];
+    if (!slot) slot = std::make_shared<X>();
+    return *static_cast<X*>(slot.get());
+  }
+  template <class X>
+  const X* FindExtension() const {
+    auto it = extensions.find(std::type_index(typeid(X)));
+    return it == extensions.end() ? nullptr : static_cast<const X*>(it->second.get());
+  }
 
   const FieldInfo* FindField(const std::string& fieldName) const;
   const MethodInfo* FindMethod(const std::string& methodName) const;
@@ -88,7 +103,10 @@ namespace detail {
 template <class T>
 class TypeBuilder {
  public:
+  using Type = T;
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+  // The entry being described, for modules that attach their own declarations.
+  TypeInfo& Info() { return info_; }
 
   template <class C, class F>
   TypeBuilder& Field(const char* name, F C::*member) {

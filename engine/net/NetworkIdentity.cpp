@@ -1,0 +1,46 @@
+#include "engine/net/NetworkIdentity.h"
+
+#include <algorithm>
+
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkSystem.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng::net {
+
+bool NetworkIdentity::hasAuthority() const {
+  // The host has authority over everything no remote client owns; a client over what it was given.
+  if (isServer_) return ownerConnection_ <= 0;
+  return isClient_ && ownedHere_;
+}
+
+const std::vector<NetworkBehaviour*>& NetworkIdentity::Behaviours() {
+  if (!behavioursCollected_) CollectBehaviours();
+  return behaviours_;
+}
+
+int NetworkIdentity::IndexOf(const NetworkBehaviour& b) {
+  const auto& list = Behaviours();
+  auto it = std::find(list.begin(), list.end(), &b);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void NetworkIdentity::CollectBehaviours() {
+  // Own components first, then children depth first: the same order on every device, since both
+  // made the object from the same template or scene. A child with its own identity keeps its own.
+  behaviours_.clear();
+  for (NetworkBehaviour* b : gameObject().GetComponentsInChildren<NetworkBehaviour>(true)) {
+    if (b->gameObject().GetComponentInParent<NetworkIdentity>() != this) continue;
+    behaviours_.push_back(b);
+    b->identity_ = this;
+    b->BindSyncVars();
+  }
+  behavioursCollected_ = true;
+}
+
+void NetworkIdentity::OnDestroy() {
+  if (system_) system_->OnIdentityDestroyed(*this);
+  system_ = nullptr;
+}
+
+}  // namespace eng::net
