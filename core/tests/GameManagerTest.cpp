@@ -4,6 +4,7 @@
 #include "core/GameManager.h"
 #include "core/tests/CoreTestSupport.h"
 #include "core/tests/FakeMatchMaker.h"
+#include "engine/net/testing/LocalMatch.h"
 #include "engine/store/KeyValueStore.h"
 #include "network/GameNetwork.h"
 
@@ -50,45 +51,95 @@ TEST(GameManagerLifetime, ReadsTheLastNameOnceBeforeTheFirstFrame) {
   }
 }
 
+// A host and `clients` clients on the in-memory network, each device with the menu's managers.
+std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(int clients) {
+  eng::net::testing::LocalMatchOptions o;
+  o.clients = clients;
+  o.echoLevel = eng::LogLevel::Off;
+  o.prepare = [](eng::Runtime& rt, int) {
+    RegisterCoreTypes();
+    LoadScene(rt, "menu", MenuScene());
+  };
+  return std::make_unique<eng::net::testing::LocalMatch>(o);
+}
+
 struct StartCase {
   QuarnelGameType kind;
   const char* logLine;
-  bool becomesActive;    // hosting or joining starts at once
-  int maxConnections;    // the connection limit the network manager is left with
-  const char* onlineScene;
+  bool hosting;         // hosting starts at once (an online host waits for its match)
+  int maxConnections;   // the connection limit the network manager is left with
+  bool clientAdmitted;  // a client that asks to join gets in
 };
 
-TEST(GameStart, EachKindGoesToItsNetworkOperation) {
+TEST(GameStart, EachHostingKindGoesToItsNetworkOperation) {
   const StartCase cases[] = {
-      {QuarnelGameType::Connect, "Connect Game", true, 4, ""},
-      {QuarnelGameType::HostLan, "Host Game", true, 4, "varnoketh"},
-      {QuarnelGameType::Single, "Single Player Game", true, 1, "varnoketh"},
-      // No matchmaking answer yet: the match is asked for, nothing hosts until it is created.
-      {QuarnelGameType::HostOnline, "Host Game", false, 4, "varnoketh"},
+      {QuarnelGameType::HostLan, "Host Game", true, 4, true},
+      {QuarnelGameType::Single, "Single Player Game", true, 1, false},
+      {QuarnelGameType::HostOnline, "Host Game", false, 4, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logLine);
-    auto rt = MakeDevice();
-    LoadScene(*rt, "menu", MenuScene());
-    rt->Step(0.02f);
+    auto match = MakeMatch(1);
+    eng::Runtime& host = match->host();
+    eng::Runtime::Scope scope(host);
     auto matchMaker = std::make_shared<FakeMatchMaker>();
-    GameNetwork* net = Quarnel(*rt).gameNetwork.Get();
+    GameNetwork* net = Quarnel(host).gameNetwork.Get();
+    ASSERT_EQ(net, &match->manager(0));
     net->SetMatchMaker(matchMaker);
     net->MatchSelected = MatchSummary{"old", 1, 4, false, 9};
-    if (c.kind == QuarnelGameType::Connect) net->MatchSelected.reset();
-    GameManager* gm = Quarnel(*rt).gameManager.Get();
+    GameManager* gm = Quarnel(host).gameManager.Get();
     gm->UserName = "Caio";
 
-    gm->StartGame("varnoketh", c.kind);
+    gm->StartGame("", c.kind);
 
-    EXPECT_TRUE(rt->log().Contains(c.logLine));
-    EXPECT_EQ(net->isNetworkActive(), c.becomesActive);
+    EXPECT_TRUE(host.log().Contains(c.logLine));
+    EXPECT_EQ(net->isNetworkActive(), c.hosting);
     EXPECT_EQ(net->maxConnections, c.maxConnections);
-    EXPECT_EQ(net->onlineScene, c.onlineScene) << "joining ignores the level";
     EXPECT_FALSE(net->MatchSelected) << "hosting forgets the chosen match";
-    EXPECT_EQ(rt->store().GetString("user_name"), "Caio");
+    EXPECT_EQ(host.store().GetString("user_name"), "Caio");
     EXPECT_EQ(matchMaker->creates.size(), c.kind == QuarnelGameType::HostOnline ? 1u : 0u);
+
+    ASSERT_TRUE(match->StartClient(1));
+    match->StepFrames(60);
+    EXPECT_EQ(match->net(1).clientConnected(), c.clientAdmitted);
   }
+}
+
+TEST(GameStart, AnOnlineHostStartsOnceItsMatchIsCreated) {
+  auto match = MakeMatch(0);
+  eng::Runtime& host = match->host();
+  eng::Runtime::Scope scope(host);
+  auto matchMaker = std::make_shared<FakeMatchMaker>();
+  GameNetwork* net = Quarnel(host).gameNetwork.Get();
+  net->SetMatchMaker(matchMaker);
+  net->HostPassword = "segredo";
+  Quarnel(host).gameManager->StartGame("", QuarnelGameType::HostOnline);
+  ASSERT_EQ(matchMaker->creates.size(), 1u);
+  EXPECT_EQ(matchMaker->creates[0].name, net->matchName);
+  EXPECT_EQ(matchMaker->creates[0].size, 4);
+  EXPECT_EQ(matchMaker->creates[0].password, "segredo");
+  EXPECT_TRUE(host.log().Contains("Host game Max4"));
+  matchMaker->creates[0].answer(true, "", MatchInfo{77, 9000, 0, ""});
+  EXPECT_TRUE(host.log().Contains("Create match succeeded 77 port:9000 domain:0"));
+  EXPECT_TRUE(net->isNetworkActive());
+}
+
+TEST(GameStart, ConnectJoinsTheHostByAddressAndIgnoresTheLevel) {
+  auto match = MakeMatch(1);
+  {
+    eng::Runtime::Scope scope(match->host());
+    Quarnel(match->host()).gameManager->StartGame("", QuarnelGameType::HostLan);
+  }
+  eng::Runtime& client = match->client(1);
+  eng::Runtime::Scope scope(client);
+  GameNetwork* net = Quarnel(client).gameNetwork.Get();
+  Quarnel(client).gameManager->UserName = "Duda";
+  Quarnel(client).gameManager->StartGame("somewhere", QuarnelGameType::Connect);
+  EXPECT_TRUE(client.log().Contains("Connect Game"));
+  EXPECT_TRUE(client.log().Contains("Connecting to IP : localhost"));
+  EXPECT_EQ(net->onlineScene, "") << "the level plays no part in joining";
+  EXPECT_EQ(client.store().GetString("user_name"), "Duda");
+  EXPECT_TRUE(match->StepUntil([&] { return match->net(1).clientConnected(); }));
 }
 
 TEST(GameStart, TheNameIsRememberedEvenWhenTheNetworkCallFails) {
@@ -117,11 +168,11 @@ TEST(GameStart, AnUnknownKindStartsNothing) {
 }
 
 TEST(GameEnd, SavesBeforeItDisconnects) {
-  auto rt = MakeDevice();
-  LoadScene(*rt, "menu", MenuScene());
-  GameManager* gm = Quarnel(*rt).gameManager.Get();
-  GameNetwork* net = Quarnel(*rt).gameNetwork.Get();
-  gm->StartGame("varnoketh", QuarnelGameType::Single);
+  auto match = MakeMatch(0);
+  eng::Runtime::Scope scope(match->host());
+  GameManager* gm = Quarnel(match->host()).gameManager.Get();
+  GameNetwork* net = Quarnel(match->host()).gameNetwork.Get();
+  gm->StartGame("", QuarnelGameType::Single);
   ASSERT_TRUE(net->isNetworkActive());
   std::vector<bool> activeAtHook;
   gm->AddBeforeQuit([&] { activeAtHook.push_back(net->isNetworkActive()); });
