@@ -478,7 +478,8 @@ TEST(MemoryNetwork, ACutLinkTimesOutBothEnds) {
 
 TEST(MemoryNetwork, TransportsOutlivingTheirNetworkFailSafely) {
   auto network = std::make_unique<MemoryNetwork>();
-  MemoryTransport host(*network);
+  std::vector<std::string> log;
+  MemoryTransport host(*network, TransportSettings{.log = [&log](std::string_view line) { log.emplace_back(line); }});
   ASSERT_TRUE(host.Listen("lan", 1, 1));
   network.reset();
   EXPECT_TRUE(host.Poll().empty());
@@ -486,6 +487,7 @@ TEST(MemoryNetwork, TransportsOutlivingTheirNetworkFailSafely) {
   host.Stop();
   EXPECT_FALSE(host.Listen("lan", 1, 1));
   EXPECT_NE(host.LastError().find("network is gone"), std::string::npos);
+  EXPECT_EQ(log.size(), 2u) << "the refused send and the failed listen";
 }
 
 }  // namespace
