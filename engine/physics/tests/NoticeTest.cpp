@@ -1,0 +1,213 @@
+// Trigger and collision notices: the steps they arrive in, their order, and what happens when one
+// side vanishes mid-contact.
+#include "engine/physics/tests/PhysicsTestSupport.h"
+
+using namespace eng;
+using phys_test::PhysicsFixture;
+
+namespace {
+
+// Every notice any recorder receives, in arrival order, as "<receiver>:<Kind>:<other>@<step>".
+struct Journal {
+  std::vector<std::string> lines;
+  int step = 0;
+};
+
+class Recorder : public Behaviour, public ContactReceiver {
+ public:
+  VK_COMPONENT(Recorder)
+  Journal* journal = nullptr;
+  std::string label;
+  void Write(const char* kind, const std::string& other) {
+    if (journal) journal->lines.push_back(label + ":" + kind + ":" + other + "@" + std::to_string(journal->step));
+  }
+  void OnTriggerEnter(Collider& other) override { Write("Enter", other.gameObject().name); }
+  void OnTriggerStay(Collider& other) override { Write("Stay", other.gameObject().name); }
+  void OnTriggerExit(Collider& other) override { Write("Exit", other.gameObject().name); }
+  void OnCollisionEnter(const Collision& c) override {
+    Write("Hit", c.gameObject ? c.gameObject->name : "?");
+    lastCollision = c;
+  }
+  Collision lastCollision;
+};
+
+// A component that hears notices only as named messages, declared in its Describe.
+class MessageListener : public Behaviour {
+ public:
+  VK_COMPONENT(MessageListener)
+  std::vector<std::string> heard;
+  void OnTriggerEnter(const Ref<Collider>& other) { heard.push_back("enter " + other->gameObject().name); }
+  void OnTriggerExit(const Ref<Collider>& other) { heard.push_back("exit " + other->gameObject().name); }
+  void OnCollisionEnter(const Collision& c) { heard.push_back("hit " + c.gameObject->name); }
+  static void Describe(auto& t) {
+    t.Method("OnTriggerEnter", &MessageListener::OnTriggerEnter);
+    t.Method("OnTriggerExit", &MessageListener::OnTriggerExit);
+    t.Method("OnCollisionEnter", &MessageListener::OnCollisionEnter);
+  }
+};
+
+// Moves its object by a fixed amount every fixed step (before the world steps).
+class Slide : public Behaviour {
+ public:
+  VK_COMPONENT(Slide)
+  glm::vec3 PerStep{0.2f, 0, 0};
+  Journal* journal = nullptr;
+  void FixedUpdate() override {
+    if (journal) ++journal->step;
+    transform().SetPosition(transform().position() + PerStep);
+  }
+};
+
+class Notices : public PhysicsFixture {
+ protected:
+  void SetUp() override {
+    RegisterType<Recorder>();
+    RegisterType<MessageListener>();
+    RegisterType<Slide>();
+  }
+  Recorder* Listen(GameObject* o, const std::string& label) {
+    auto* r = o->AddComponent<Recorder>();
+    r->journal = &journal;
+    r->label = label;
+    return r;
+  }
+  // A kinematic ball starting at x = -3, sliding +0.2 a step through a 2-wide trigger at the origin:
+  // it overlaps while its centre is within (-1.5, 1.5), i.e. after steps 8 to 22.
+  GameObject* TriggerAndBall() {
+    GameObject* volume = Box("volume", {0, 0, 0}, glm::vec3(2.0f));
+    volume->GetComponent<BoxCollider>()->SetTrigger(true);
+    GameObject* ball = Sphere("ball", {-3, 0, 0}, 0.5f);
+    auto* body = ball->AddComponent<Rigidbody>();
+    body->IsKinematic = true;
+    body->ApplySettings();
+    ball->AddComponent<Slide>()->journal = &journal;
+    return ball;
+  }
+  Journal journal;
+};
+
+std::vector<std::string> Only(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (auto& l : lines) {
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  }
+  return out;
+}
+
+TEST_F(Notices, TriggerEntersStaysEveryStepAndExitsInTheRightSteps) {
+  GameObject* ball = TriggerAndBall();
+  Listen(rt.Find("volume"), "V");
+  Listen(ball, "B");
+  Steps(30);
+
+  std::vector<std::string> expected{"V:Enter:ball@8"};
+  for (int s = 9; s <= 22; ++s) expected.push_back("V:Stay:ball@" + std::to_string(s));
+  expected.push_back("V:Exit:ball@23");
+  EXPECT_EQ(Only(journal.lines, "V:"), expected);
+  // The ball hears the same, about the volume.
+  auto ballLines = Only(journal.lines, "B:");
+  ASSERT_EQ(ballLines.size(), expected.size());
+  EXPECT_EQ(ballLines.front(), "B:Enter:volume@8");
+  EXPECT_EQ(ballLines.back(), "B:Exit:volume@23");
+}
+
+TEST_F(Notices, EveryComponentOfBothObjectsHearsInAStableOrder) {
+  GameObject* ball = TriggerAndBall();
+  GameObject* volume = rt.Find("volume");
+  Listen(volume, "V1");
+  auto* listener = volume->AddComponent<MessageListener>();
+  Listen(volume, "V2");
+  Listen(ball, "B1");
+  Steps(8);
+  // The volume joined the world first: its components hear first, in their order, then the ball's.
+  EXPECT_EQ(journal.lines, (std::vector<std::string>{"V1:Enter:ball@8", "V2:Enter:ball@8", "B1:Enter:volume@8"}));
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"enter ball"}));
+  Steps(20);
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"enter ball", "exit ball"}));
+}
+
+TEST_F(Notices, LeavingMidContactEndsThePairForTheOtherSide) {
+  struct Case {
+    const char* what;
+    void (*leave)(Runtime&, GameObject*);
+    bool comesBack;
+    int exitStep;  // a deferred destruction still sees the next step's stay first
+  };
+  const Case cases[] = {
+      {"destroyed now", [](Runtime& rt, GameObject* b) { rt.DestroyImmediate(b); }, false, 10},
+      {"destroyed at the end of the frame", [](Runtime& rt, GameObject* b) { rt.Destroy(b); }, false, 11},
+      {"deactivated", [](Runtime&, GameObject* b) { b->SetActive(false); }, true, 10},
+      {"collider disabled", [](Runtime&, GameObject* b) { b->GetComponent<Collider>()->SetEnabled(false); }, true, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (auto& o : rt.objects()) rt.Destroy(o.get());
+    Steps(1);
+    journal = Journal{};
+    GameObject* ball = TriggerAndBall();
+    Listen(rt.Find("volume"), "V");
+    Steps(10);  // entered at 8, stayed at 9 and 10
+    ASSERT_EQ(Only(journal.lines, "V:").size(), 3u);
+    c.leave(rt, ball);
+    Steps(1);
+    auto lines = Only(journal.lines, "V:");
+    const size_t count = c.exitStep == 10 ? 4u : 5u;
+    ASSERT_EQ(lines.size(), count);
+    EXPECT_EQ(lines.back(), "V:Exit:ball@" + std::to_string(c.exitStep));
+    Steps(3);
+    EXPECT_EQ(Only(journal.lines, "V:").size(), count) << "no stays after the exit";
+    if (c.comesBack) {
+      ball->SetActive(true);
+      ball->GetComponent<Collider>()->SetEnabled(true);
+      Steps(1);
+      EXPECT_EQ(Only(journal.lines, "V:").back(), "V:Enter:ball@" + std::to_string(journal.step));
+    }
+  }
+}
+
+TEST_F(Notices, AFallingBodyHitsTheGroundOnceAndBothSidesHear) {
+  GameObject* ground = Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* crate = Box("crate", {0, 2, 0});
+  crate->AddComponent<Rigidbody>();
+  Recorder* onGround = Listen(ground, "G");
+  Recorder* onCrate = Listen(crate, "C");
+  auto* listener = ground->AddComponent<MessageListener>();
+  journal.step = 0;
+  for (int i = 0; i < 100; ++i) {
+    ++journal.step;
+    Steps(1);
+  }
+  ASSERT_EQ(Only(journal.lines, "G:").size(), 1u);
+  ASSERT_EQ(Only(journal.lines, "C:").size(), 1u);
+  EXPECT_EQ(onGround->lastCollision.collider.Get(), crate->GetComponent<Collider>());
+  EXPECT_EQ(onCrate->lastCollision.gameObject.Get(), ground);
+  // Seen from the ground the crate came down at it; seen from the crate the ground came up.
+  EXPECT_LT(onGround->lastCollision.relativeVelocity.y, -3.0f);
+  EXPECT_GT(onCrate->lastCollision.relativeVelocity.y, 3.0f);
+  ASSERT_FALSE(onCrate->lastCollision.contacts.empty());
+  EXPECT_GT(onCrate->lastCollision.contacts[0].normal.y, 0.9f);
+  EXPECT_NEAR(onCrate->lastCollision.contacts[0].point.y, 0.0f, 0.05f);
+  EXPECT_EQ(listener->heard, (std::vector<std::string>{"hit crate"}));
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(Notices, TheCollisionMatrixKeepsIgnoredLayersApart) {
+  world->IgnoreLayerCollision(9, 12);
+  EXPECT_TRUE(world->GetIgnoreLayerCollision(12, 9));
+  GameObject* ground = Box("ground", {0, -0.5f, 0}, {20, 1, 20}, 12);
+  GameObject* zombie = Box("zombie", {0, 1, 0}, glm::vec3(1.0f), 9);
+  GameObject* crate = Box("crate", {3, 1, 0});
+  zombie->AddComponent<Rigidbody>();
+  crate->AddComponent<Rigidbody>();
+  Listen(ground, "G");
+  Steps(50);
+  EXPECT_LT(zombie->transform().position().y, -1.0f) << "fell through the ignored ground";
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+  EXPECT_EQ(Only(journal.lines, "G:").size(), 1u);
+  // Queries still see the ignored layer when their mask asks for it.
+  EXPECT_TRUE(Physics::Raycast({0, 5, 0}, {0, -1, 0}, nullptr, 10.0f, 1 << 12));
+  world->IgnoreLayerCollision(10, 40);
+  EXPECT_TRUE(rt.log().Contains("outside 0..31"));
+}
+
+}  // namespace
