@@ -135,6 +135,13 @@ bool ReadObjectRef(GameObject*& out, const nlohmann::json& j, BindContext& ctx) 
   }
   if (!j.is_string()) return ctx.Error("expected an object path or null, got " + JsonKind(j));
   auto path = j.get<std::string>();
+  // "template:NAME" points at the root of a template (a catalogue entry kept outside every scene).
+  constexpr std::string_view kTemplatePrefix = "template:";
+  if (path.starts_with(kTemplatePrefix)) {
+    out = ctx.findTemplate ? ctx.findTemplate(path.substr(kTemplatePrefix.size())) : nullptr;
+    if (!out) return ctx.Error("no template named \"" + path.substr(kTemplatePrefix.size()) + "\"");
+    return true;
+  }
   out = ctx.findObject ? ctx.findObject(path) : nullptr;
   if (!out) return ctx.Error("no object at \"" + path + "\"");
   return true;

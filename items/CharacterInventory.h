@@ -1,0 +1,190 @@
+#pragma once
+// The item store of one character or one world container: a list of slots with stacking, a slot limit,
+// starter items, removal, drops and slot moves; the attachment points its equipment goes to; and the
+// texts and commands through which it leaves the device.
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/SyncVar.h"
+#include "engine/scene/Types.h"
+#include "items/ItemRecords.h"
+
+namespace game {
+
+class ItemData;
+class ItemManager;
+class ItemSticker;
+class ItemEquipment;
+class FPSItemEquipment;
+class DetectarObjetos_Tesk;
+
+class CharacterInventory : public eng::net::NetworkBehaviour {
+ public:
+  VK_COMPONENT(CharacterInventory)
+  // The scene (by build index) in which inventory text is neither produced nor applied.
+  static constexpr int kTextlessSceneIndex = 3;
+
+  eng::Template DefaultHand;
+  std::vector<eng::Ref<ItemSticker>> itemStickers;
+  std::vector<Slot> Items;
+  eng::Ref<FPSItemEquipment> FPSEquipment;
+  eng::Ref<ItemEquipment> TDEquipment;
+  eng::net::SyncVar<std::string> StickerTextData;
+  bool Toggle = false;
+  std::vector<ItemDataPackage> StarterItems;
+  eng::net::SyncVar<int32_t> UpdateCount{0};
+  bool Limited = false;
+  int LimitedSlot = 30;
+  eng::Ref<DetectarObjetos_Tesk> FPSITENS;
+  bool IsReady = false;
+  eng::Ref<ItemSticker> FPSObject;
+  eng::Ref<eng::GameObject> Pointer;
+  bool EquipStarter = false;
+  eng::Ref<CharacterInventory> PeerTrade;
+  Slot previousPrimaryItem;
+  Slot collectorAttachedTemp;
+  int LateUpdateCount = 0;
+
+  // ---- adds: each returns the slot that received the items, or none
+  Slot AddItemByItemData(ItemData* item, int num, int numtag, int shortcut);
+  Slot AddItemByItemDataNoLimit(ItemData* item, int num, int numtag, int shortcut);
+  Slot AddItemByIndex(int index, int num, int numtag);
+  Slot AddItemByCollector(const Slot& slot);
+  Slot AddItemByCollector(const Slot& slot, int num, int shortcut);
+  Slot AddItemByCollector(const Slot& slot, int num);
+
+  // ---- tests
+  bool AddItemTest(ItemData* item, int num);
+  bool AddItemTest(const Slot& slot, int num);
+  bool TesteInventory();
+
+  // ---- removals: true when something was removed
+  bool RemoveItem(ItemData* item, int num);
+  bool RemoveItemByCollector(const Slot& slot, int num);
+  bool RemoveItemByIndex(int index, int num);
+  bool RemoveItemByCollectorIndex(int index, int num);
+  void RemoveAllItem();
+
+  // ---- queries
+  int GetItemNum(ItemData* item) const;
+  int GetItemNumByIndex(int index) const;
+  bool CheckItem(ItemData* item, int num) const;
+  bool CheckItemByIndex(int index, int num) const;
+  Slot GetItemCollectorByShortCutIndex(int shortcut) const;
+  Slot GetItemCollectorByItemIndex(int index) const;
+  Slot GetLatestItemCollector() const;
+  std::vector<Slot> GetAllItemAround(float radius) const;
+  int UsedSlots() const;
+  bool IsFull() const;
+
+  // ---- drops
+  bool DropItem(ItemData* item, int num, int numtag);
+  bool DropItemByCollector(const Slot& slot, int num);
+  bool DropItemBySticker(ItemSticker* sticker);
+  bool DropItemBySameEquipType(ItemData* item);
+  void CmdDropitem(std::string itemid, int numtag, int num, glm::vec3 position, glm::quat rotation);
+
+  // ---- slot moves
+  static void CopyCollector(ItemCollector& slot, const ItemCollector& source);
+  void SwarpCollector(const Slot& a, const Slot& b);
+  void PutCollector(const Slot& item, int invindex);
+  void putCollector(const std::string& itemid, int invid, int num, int numtag);
+  static void CopyShortcut(ItemCollector& slot, const ItemCollector& source) { slot.Shortcut = source.Shortcut; }
+  static void SwarpShortcut(const Slot& a, const Slot& b);
+  void DeleteShortcut(const Slot& slot, int shortcut);
+
+  // ---- starter items
+  void SetupStarterItem();
+  void ApplyStarterItem();
+
+  // ---- equipment (the attachment points and the entry points the inventory calls)
+  void CollectStickers();
+  void EquipItemByCollector(const Slot& slot);
+  void EquipItem(const Slot& slot);
+  void RemoveEquipItemByCollector(const Slot& slot);
+  void UnEquipItem(const Slot& slot) { if (slot) RemoveEquipItemByCollector(slot); }
+  void ToggleUseEquipped(const Slot& slot);
+  void EquipPrimaryItem(const Slot& slot);
+  void UpdatePrimaryInUse();
+  void AttachSticker(ItemSticker* point, ItemEquipment* equipment);
+  void AttachFPSItemViewAndCollector(const eng::Template& view, const Slot& slot);
+  void RemoveSticker(ItemSticker* point);
+  void RemoveEquippedItem(ItemSticker* point);
+  void UnEquippedItem(ItemSticker* point);
+  void RemovePrimaryEquip(const Slot& slot);
+  void clearEquippedIndex(int index);
+  void clearUsedEquipped();
+  ItemSticker* GetStickerByItemCollector(const Slot& slot) const;
+  ItemSticker* GetItemSticker(int kind, const std::string& tag) const;
+  Slot GetItemCollectorByEquipIndex(int index) const;
+
+  // ---- texts
+  std::string GetItemDataText() const;
+  void SetItemsFromText(const std::string& text);
+  void AddItemFromText(const std::string& text);
+  std::string GenStickerTextData() const;
+  void onReceivedStickers(const std::string& text);
+  void UpdateSticker(const std::string& text);
+  void UpdateInventoryToAll();
+  void OnInventoryChanged(std::string text);
+
+  // ---- container exchange: server commands and the client wrappers that send them
+  void CmdUpdateOtherInventory(std::string text);
+  void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut);
+  void CmdRemoveItemSync(int index, int num, std::string expectedItemId);
+  void CmdPutCollector(std::string itemid, int invid, int num, int numtag);
+  void AddItemByCollectorSync(const Slot& slot);
+  void AddItemByCollectorSync(const Slot& slot, int num, int shortcut);
+  void RemoveItemByCollectorSync(const Slot& slot, int num);
+  void PutCollectorSync(const Slot& item, int invindex);
+  // The host's answers when it refuses an exchange, so the client undoes its half.
+  void TargetReturnItems(std::string itemid, int num, int numtag);
+  void TargetTakeBackItems(std::string itemid, int num);
+  void TargetExchangeRefused(std::string reason);
+  int ExchangeRefusals() const { return exchangeRefusals_; }
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+
+  static void Describe(auto& t) {
+    t.Field("DefaultHand", &CharacterInventory::DefaultHand);
+    t.Field("Toggle", &CharacterInventory::Toggle);
+    t.Field("StarterItems", &CharacterInventory::StarterItems);
+    t.Field("Limited", &CharacterInventory::Limited);
+    t.Field("LimitedSlot", &CharacterInventory::LimitedSlot);
+    t.Field("FPSITENS", &CharacterInventory::FPSITENS);
+    t.Field("EquipStarter", &CharacterInventory::EquipStarter);
+    eng::net::Sync(t, "StickerTextData", &CharacterInventory::StickerTextData, 1u,
+                   &CharacterInventory::OnInventoryChanged);
+    eng::net::Sync(t, "UpdateCount", &CharacterInventory::UpdateCount, 2u);
+    eng::net::Cmd(t, &CharacterInventory::CmdUpdateOtherInventory);
+    eng::net::Cmd(t, &CharacterInventory::CmdAddItemSync);
+    eng::net::Cmd(t, &CharacterInventory::CmdRemoveItemSync);
+    eng::net::Cmd(t, &CharacterInventory::CmdPutCollector);
+    eng::net::Cmd(t, &CharacterInventory::CmdDropitem);
+    eng::net::TargetRpc(t, &CharacterInventory::TargetReturnItems);
+    eng::net::TargetRpc(t, &CharacterInventory::TargetTakeBackItems);
+    eng::net::TargetRpc(t, &CharacterInventory::TargetExchangeRefused);
+  }
+
+ private:
+  struct AddRequest;
+  Slot Add(const AddRequest& request);
+  bool RemoveFromSlot(const Slot& slot, int num, bool reportEmpty, int* removed = nullptr);
+  void RaiseInventoryFull();
+  void BumpUpdateCount() { UpdateCount = UpdateCount.Get() + 1; }
+  ItemManager* Manager() const;
+  ItemManager* SceneManager() const;  // the text readers search the scene, not the registry
+  bool TextsAllowed() const;  // false in the scene without inventory texts
+  void ForgetSlot(const Slot& slot);
+  bool ExchangeAllowed(const char* command, int num);
+  int exchangeRefusals_ = 0;
+};
+
+}  // namespace game

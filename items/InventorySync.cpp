@@ -1,0 +1,276 @@
+// How an inventory leaves the device: its two texts, the publication of its worn equipment, and the
+// container-exchange commands with their client wrappers.
+#include <algorithm>
+
+#include "characters/FPSItemEquipment.h"
+#include "engine/runtime/MathUtil.h"
+#include "engine/scene/GameObject.h"
+#include "items/CharacterInventory.h"
+#include "items/ContainerAccess.h"
+#include "items/InventoryText.h"
+#include "items/ItemData.h"
+#include "items/ItemEquipment.h"
+#include "items/ItemManager.h"
+#include "items/ItemSticker.h"
+
+namespace game {
+
+namespace {
+// An equipment text holds a few characters per attachment point; anything longer is not one of ours.
+constexpr std::size_t kMaxEquipmentTextLength = 4096;
+}  // namespace
+
+bool CharacterInventory::TextsAllowed() const {
+  return runtime().scenes().ActiveScene().buildIndex != kTextlessSceneIndex;
+}
+
+// ---- inventory text
+
+std::string CharacterInventory::GetItemDataText() const {
+  if (!TextsAllowed()) return {};
+  std::vector<InventoryTextSlot> slots;
+  for (const Slot& s : Items) {
+    if (!s || !s->Item) continue;
+    slots.push_back({s->Item->ItemID, s->Num, s->NumTag, s->Shortcut});
+  }
+  return WriteInventoryText(slots);
+}
+
+void CharacterInventory::SetItemsFromText(const std::string& text) {
+  if (!TextsAllowed()) return;
+  BumpUpdateCount();
+  ItemManager* manager = SceneManager();
+  if (!manager) return;
+  auto known = [manager](std::string_view id) { return manager->GetIndexByID(std::string(id)) >= 0; };
+  // The whole text is read before anything changes, so a bad text never leaves half an inventory.
+  auto slots = ReadInventoryText(text, 4, known);
+  if (!slots) return;
+  RemoveAllItem();
+  for (const InventoryTextSlot& s : *slots) {
+    AddItemByItemDataNoLimit(manager->GetItemDataByID(s.itemId), s.count, s.tag, s.shortcut);
+  }
+}
+
+void CharacterInventory::AddItemFromText(const std::string& text) {
+  if (!TextsAllowed()) return;
+  BumpUpdateCount();
+  ItemManager* manager = SceneManager();
+  if (!manager) return;
+  auto known = [manager](std::string_view id) { return manager->GetIndexByID(std::string(id)) >= 0; };
+  auto slots = ReadInventoryText(text, 3, known);
+  if (!slots) return;
+  for (const InventoryTextSlot& s : *slots) {
+    AddItemByItemDataNoLimit(manager->GetItemDataByID(s.itemId), s.count, s.tag, -1);
+  }
+}
+
+// ---- equipment text
+
+std::string CharacterInventory::GenStickerTextData() const {
+  std::vector<int> values;
+  values.reserve(itemStickers.size());
+  for (const auto& p : itemStickers) {
+    bool shows = p && p->transform().childCount() > 0 && p->IsVisible;
+    values.push_back(shows ? p->ItemIndex : -1);
+  }
+  return WriteEquipmentText(values);
+}
+
+void CharacterInventory::onReceivedStickers(const std::string& text) {
+  if (text.empty()) return;
+  IsReady = true;
+  ItemManager* manager = Manager();
+  if (!manager) return;
+  for (const EquipmentTextEntry& e : ReadEquipmentText(text)) {
+    if (e.point < 0 || e.point >= static_cast<int>(itemStickers.size())) continue;
+    ItemSticker* point = itemStickers[e.point].Get();
+    if (!point) continue;
+    if (ItemData* item = manager->GetItem(e.value)) {
+      ItemEquipment* equipment = item->Equipment();
+      // Another device may name anything; a point only shows its own kind of equipment, and the hand
+      // point only what can be held (an item with a first-person view), as putting it in the hands does.
+      const bool fits = equipment && (equipment->itemType == point->equipType ||
+                                      (point->equipType == EquipType::PrimaryUse && item->ItemFPS));
+      if (!fits) continue;
+      AttachSticker(point, equipment);
+      point->ItemIndex = e.value;
+    } else if (e.value == -1) {
+      RemoveSticker(point);
+    }
+  }
+}
+
+void CharacterInventory::UpdateSticker(const std::string& text) {
+  StickerTextData = text;
+  Command(&CharacterInventory::CmdUpdateOtherInventory, text);
+  IsReady = true;
+}
+
+void CharacterInventory::UpdateInventoryToAll() {
+  IsReady = true;
+  Command(&CharacterInventory::CmdUpdateOtherInventory, GenStickerTextData());
+}
+
+void CharacterInventory::OnInventoryChanged(std::string text) {
+  // The layer stores the new text once this hook returns.
+  if (isLocalPlayer()) return;
+  onReceivedStickers(text);
+}
+
+void CharacterInventory::CmdUpdateOtherInventory(std::string text) {
+  if (text.size() > kMaxEquipmentTextLength) {
+    runtime().log().Warning("equipment text of " + std::to_string(text.size()) + " characters refused");
+    return;
+  }
+  if (text != StickerTextData.Get()) StickerTextData = text;
+}
+
+// ---- container exchange
+
+bool CharacterInventory::ExchangeAllowed(const char* command, int num) {
+  CharacterInventory* peer = PeerTrade.Get();
+  const int sender = CommandSender();
+  std::string why;
+  if (!peer) {
+    why = "no container open";
+  } else if (!ContainerAccess::Of(runtime()).MayReach(sender, *peer, *this)) {
+    why = "container not open for this connection or out of reach";
+  } else if (num < 1) {
+    why = "count " + std::to_string(num) + " below 1";
+  }
+  if (why.empty()) return true;
+  ++exchangeRefusals_;
+  runtime().log().Warning(std::string(command) + " from connection " + std::to_string(sender) + " refused: " + why);
+  return false;
+}
+
+void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut) {
+  runtime().log().Info("***Reciev Trad from " + itemid);
+  ItemManager* manager = Manager();
+  ItemData* entry = manager ? manager->GetItemDataByID(itemid) : nullptr;
+  if (!entry) {
+    ++exchangeRefusals_;
+    runtime().log().Warning("CmdAddItemSync refused: unknown item " + itemid.substr(0, 64));
+    return;
+  }
+  bool added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
+  if (added) return;
+  // The client already took these out of its own inventory: hand them back rather than lose them.
+  if (num >= 1) Target(CommandSender(), &CharacterInventory::TargetReturnItems, itemid, num, numtag);
+}
+
+void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expectedItemId) {
+  CharacterInventory* peer = PeerTrade.Get();
+  runtime().log().Info("Remove " + (peer ? peer->gameObject().name : std::string()) + " index " + std::to_string(index));
+  bool ok = ExchangeAllowed("CmdRemoveItemSync", num);
+  if (ok) {
+    const bool inList = index >= 0 && index < static_cast<int>(peer->Items.size()) && peer->Items[index];
+    const ItemCollector* slot = inList ? peer->Items[index].get() : nullptr;
+    ok = slot && slot->Item && slot->Item->ItemID == expectedItemId;
+    if (!ok) {
+      ++exchangeRefusals_;
+      runtime().log().Warning("CmdRemoveItemSync refused: container slot " + std::to_string(index) +
+                              " does not hold " + expectedItemId.substr(0, 64));
+    }
+  }
+  if (ok && peer->RemoveItemByCollectorIndex(index, num)) return;
+  // The client already added these to its own inventory: take them back so nothing is duplicated.
+  if (num >= 1 && !expectedItemId.empty()) {
+    Target(CommandSender(), &CharacterInventory::TargetTakeBackItems, expectedItemId, num);
+  }
+}
+
+void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag) {
+  if (!ExchangeAllowed("CmdPutCollector", num)) {
+    Target(CommandSender(), &CharacterInventory::TargetExchangeRefused, std::string("container not reachable"));
+    return;
+  }
+  CharacterInventory* peer = PeerTrade.Get();
+  ItemManager* manager = Manager();
+  std::string why;
+  if (!manager || !manager->GetItemDataByID(itemid)) {
+    why = "unknown item";
+  } else if (invid < 0 || invid >= static_cast<int>(peer->Items.size()) || !peer->Items[invid]) {
+    why = "no container slot " + std::to_string(invid);
+  }
+  if (!why.empty()) {
+    ++exchangeRefusals_;
+    runtime().log().Warning("CmdPutCollector refused: " + why);
+    Target(CommandSender(), &CharacterInventory::TargetExchangeRefused, why);
+    return;
+  }
+  peer->putCollector(itemid, invid, num, numtag);
+}
+
+void CharacterInventory::AddItemByCollectorSync(const Slot& slot) {
+  if (!slot || !slot->Item) return;
+  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, slot->Num, slot->NumTag, slot->Shortcut);
+}
+
+void CharacterInventory::AddItemByCollectorSync(const Slot& slot, int num, int shortcut) {
+  if (!slot || !slot->Item) return;
+  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, num, slot->NumTag, shortcut);
+}
+
+void CharacterInventory::RemoveItemByCollectorSync(const Slot& slot, int num) {
+  int index = -1;
+  if (CharacterInventory* peer = PeerTrade.Get()) {
+    auto it = std::find(peer->Items.begin(), peer->Items.end(), slot);
+    if (it != peer->Items.end()) index = static_cast<int>(it - peer->Items.begin());
+  }
+  std::string expected = (slot && slot->Item) ? slot->Item->ItemID : std::string();
+  Command(&CharacterInventory::CmdRemoveItemSync, index, num, expected);
+}
+
+void CharacterInventory::PutCollectorSync(const Slot& item, int invindex) {
+  if (!item) return;
+  Command(&CharacterInventory::CmdPutCollector, item->Item ? item->Item->ItemID : std::string(), invindex, item->Num,
+          item->NumTag);
+}
+
+void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numtag) {
+  ++exchangeRefusals_;
+  ItemManager* manager = Manager();
+  runtime().log().Warning("the container refused " + std::to_string(num) + " of " + itemid + "; they stay here");
+  if (manager) AddItemByItemDataNoLimit(manager->GetItemDataByID(itemid), num, numtag, -1);
+}
+
+void CharacterInventory::TargetTakeBackItems(std::string itemid, int num) {
+  ++exchangeRefusals_;
+  ItemManager* manager = Manager();
+  runtime().log().Warning("the container no longer holds " + itemid + "; taking back " + std::to_string(num));
+  if (manager) RemoveItem(manager->GetItemDataByID(itemid), num);
+}
+
+void CharacterInventory::TargetExchangeRefused(std::string reason) {
+  ++exchangeRefusals_;
+  runtime().log().Warning("container exchange refused: " + reason);
+}
+
+// ---- every frame
+
+void CharacterInventory::Update() {
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    if (Items[i]) Items[i]->InventoryIndex = static_cast<int>(i);
+  }
+  if (isLocalPlayer() && IsReady && UpdateCount.Get() != LateUpdateCount) {
+    Command(&CharacterInventory::CmdUpdateOtherInventory, GenStickerTextData());
+    LateUpdateCount = UpdateCount;
+  }
+  if (!IsReady && StickerTextData.Get() != GenStickerTextData()) onReceivedStickers(StickerTextData);
+}
+
+void CharacterInventory::LateUpdate() {
+  // Empty hands show the default hand.
+  ItemSticker* point = FPSObject.Get();
+  if (!point || point->transform().childCount() > 0 || !DefaultHand) return;
+  BumpUpdateCount();
+  glm::quat rotation = eng::math::Euler(point->transform().eulerAngles() + point->RotationOffset);
+  RemoveEquippedItem(point);
+  eng::GameObject* copy = runtime().Instantiate(DefaultHand, point->transform().position(), rotation, &point->transform());
+  if (!copy) return;
+  FPSEquipment = copy->GetComponent<FPSItemEquipment>();
+  point->gameObject().SendMessage("OnAttached", eng::Ref<eng::GameObject>(copy));
+}
+
+}  // namespace game

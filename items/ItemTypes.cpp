@@ -1,0 +1,25 @@
+#include "items/ItemTypes.h"
+
+#include "characters/FPSItemEquipment.h"
+#include "items/CharacterInventory.h"
+#include "items/DetectarObjetos_Tesk.h"
+#include "items/ItemData.h"
+#include "items/ItemEquipment.h"
+#include "items/ItemManager.h"
+#include "items/ItemSticker.h"
+#include "items/PlayerHUDCanvas.h"
+
+namespace game {
+
+void RegisterItemTypes() {
+  eng::RegisterType<ItemData>();
+  eng::RegisterType<ItemManager>();
+  eng::RegisterType<CharacterInventory>();
+  eng::RegisterType<ItemSticker>();
+  eng::RegisterType<ItemEquipment>();
+  eng::RegisterType<FPSItemEquipment>();
+  eng::RegisterType<DetectarObjetos_Tesk>();
+  eng::RegisterType<PlayerHUDCanvas>();
+}
+
+}  // namespace game

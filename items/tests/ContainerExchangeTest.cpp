@@ -1,0 +1,150 @@
+// A client exchanging items with a storage box that the host holds, over the in-memory network.
+#include <gtest/gtest.h>
+
+#include "items/ContainerAccess.h"
+#include "items/ItemSticker.h"
+#include "items/tests/ItemWorld.h"
+
+namespace game {
+namespace {
+
+using namespace game::testing;
+
+class ContainerExchange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host = std::make_unique<ItemWorld>(ItemWorld::Role::Host, &network);
+    client = std::make_unique<ItemWorld>(ItemWorld::Role::Client, &network);
+    ASSERT_TRUE(StepUntil([&] { return client->net->clientReady() && client->Bind() && client->container->isClient(); }));
+    ASSERT_EQ(host->net->Connections().size(), 2u);
+    connection = host->net->Connections().back();
+
+    // The host makes the client's character and hands it over.
+    eng::Runtime::Scope s(host->rt);
+    eng::GameObject* body = host->rt.Instantiate(host->rt.templates().Find("items/Survivor"), {0, 0, 0}, glm::quat(1, 0, 0, 0));
+    ASSERT_TRUE(host->net->AddPlayerForConnection(connection, *body));
+    hostCopy = body->GetComponent<CharacterInventory>();
+    ASSERT_TRUE(StepUntil([&] { return Mine() != nullptr; }));
+    mine = Mine();
+
+    // Opening the box: the host records it and links the two inventories on both sides.
+    hostCopy->PeerTrade = host->container;
+    ContainerAccess::Of(host->rt).Open(connection, *host->container);
+    mine->PeerTrade = client->container;
+    mine->Limited = false;
+    eng::Runtime::Scope c(client->rt);
+    ammo = mine->AddItemByItemData(client->Item(kAmmo), 10, -1, 0);
+  }
+
+  CharacterInventory* Mine() {
+    for (auto* inv : client->rt.FindObjectsOfType<CharacterInventory>()) {
+      if (inv->isLocalPlayer()) return inv;
+    }
+    return nullptr;
+  }
+
+  bool StepUntil(const std::function<bool()>& done, int frames = 300) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      host->Step();
+      client->Step();
+    }
+    return done();
+  }
+  void StepBoth(int frames = 10) {
+    for (int i = 0; i < frames; ++i) {
+      host->Step();
+      client->Step();
+    }
+  }
+  int HostContainerCount(int position) { return host->container->GetItemNumByIndex(position); }
+
+  eng::net::MemoryNetwork network;
+  std::unique_ptr<ItemWorld> host, client;
+  int connection = -1;
+  CharacterInventory* hostCopy = nullptr;
+  CharacterInventory* mine = nullptr;
+  Slot ammo;
+};
+
+TEST_F(ContainerExchange, OwnSlotIntoTheContainerAndBack) {
+  eng::Runtime::Scope c(client->rt);
+  mine->AddItemByCollectorSync(ammo, 3, -1);
+  mine->RemoveItemByCollector(ammo, 3);
+  EXPECT_EQ(ammo->Num, 7) << "the local half happens at once";
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 3);
+  EXPECT_TRUE(host->rt.log().Contains("***Reciev Trad from QN0"));
+
+  // Back out again: the client adds locally, the host takes from the box's slot at that position.
+  Slot boxSlot = std::make_shared<ItemCollector>();
+  boxSlot->Item = client->Item(kAmmo);
+  boxSlot->Num = 3;
+  client->container->Items.push_back(boxSlot);  // what the box's own text would have shown the client
+  ASSERT_TRUE(mine->AddItemTest(boxSlot, 2));
+  mine->AddItemByCollector(boxSlot, 2, -1);
+  mine->RemoveItemByCollectorSync(boxSlot, 2);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 1);
+  EXPECT_EQ(mine->GetItemNum(client->Item(kAmmo)), 9);
+  EXPECT_EQ(hostCopy->ExchangeRefusals(), 0);
+}
+
+TEST_F(ContainerExchange, RefusedExchangesLoseAndDuplicateNothing) {
+  eng::Runtime::Scope c(client->rt);
+  // The player walked off: the host no longer lets this connection reach into the box, and hands back
+  // what the client took out of its own inventory.
+  ContainerAccess::Of(host->rt).Close(connection);
+  mine->AddItemByCollectorSync(ammo, 4, -1);
+  mine->RemoveItemByCollector(ammo, 4);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 0);
+  EXPECT_EQ(ammo->Num, 10) << "refused items come back";
+  EXPECT_GE(hostCopy->ExchangeRefusals(), 1);
+
+  // A removal naming what the client believes is in slot 0, when the slot holds something else.
+  ContainerAccess::Of(host->rt).Open(connection, *host->container);
+  {
+    eng::Runtime::Scope h(host->rt);
+    host->container->AddItemByItemData(host->Item(kBandage), 2, -1, -1);
+  }
+  Slot believed = std::make_shared<ItemCollector>();
+  believed->Item = client->Item(kRifle);
+  believed->Num = 1;
+  client->container->Items.push_back(believed);
+  mine->AddItemByCollector(believed, 1, -1);
+  mine->RemoveItemByCollectorSync(believed, 1);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kBandage), 2) << "the bandages stay in the box";
+  EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 0) << "the rifle that was never there is taken back";
+
+  // Bad counts and unknown items are refused outright.
+  const int before = hostCopy->ExchangeRefusals();
+  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN404"), 1, -1, -1);
+  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN1"), 0, -1, -1);
+  mine->Command(&CharacterInventory::CmdPutCollector, std::string("QN1"), 0, -5, -1);
+  StepBoth();
+  EXPECT_EQ(hostCopy->ExchangeRefusals(), before + 3);
+  EXPECT_EQ(HostContainerCount(kBandage), 2);
+}
+
+TEST_F(ContainerExchange, ACommandOnSomeoneElsesInventoryIsRefused) {
+  // The client sends a command on the box itself, which it does not own.
+  eng::Runtime::Scope c(client->rt);
+  client->container->Command(&CharacterInventory::CmdUpdateOtherInventory, std::string("1,2,"));
+  StepBoth();
+  EXPECT_EQ(host->container->StickerTextData.Get(), "");
+  // Refused where it was sent, or by the host when it arrived; never carried out.
+  EXPECT_TRUE(host->net->counters().TotalDropped() >= 1u || client->rt.log().Contains("not allowed"));
+}
+
+TEST_F(ContainerExchange, WornEquipmentReachesTheHost) {
+  eng::Runtime::Scope c(client->rt);
+  mine->AddItemByItemData(client->Item(kHelmet), 1, -1, -1);  // auto-equips on the head
+  mine->UpdateInventoryToAll();
+  ASSERT_TRUE(StepUntil([&] { return hostCopy->itemStickers[0]->ItemIndex == kHelmet; }));
+  EXPECT_EQ(hostCopy->StickerTextData.Get().rfind("4,", 0), 0u);
+}
+
+}  // namespace
+}  // namespace game
