@@ -100,7 +100,8 @@ void PointerDispatcher::Move(glm::vec2 point) {
   data_.pointerCurrent = Ref<GameObject>(hit);
   UpdateHover(hit);
   GameObject* dragged = data_.pointerDrag.Get();
-  if (!pressed_ || !dragged) return;
+  // A press or release where the pointer already is moves nothing, so it drags nothing.
+  if (!pressed_ || !dragged || data_.delta == glm::vec2(0.0f)) return;
   if (!data_.dragging && glm::length(point - data_.pressPosition) >= dragThreshold) {
     data_.dragging = true;
     eligibleForClick_ = false;
