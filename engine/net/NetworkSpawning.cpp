@@ -398,13 +398,18 @@ void NetworkSystem::ClientHandleSpawn(Reader& r, std::span<const uint8_t> body) 
   Reader sr(state);
   if (!ReadAndApplyState(*id, sr, false)) {
     LogDropped(&LayerCounters::malformed, "Spawn state of " + std::to_string(netId) + ": " + sr.Error());
-    Forget(netId);
-    id->netId_ = 0;
-    id->system_ = nullptr;
-    if (sceneId == 0) rt_.DestroyImmediate(&id->gameObject());
+    DropSpawned(*id);
     return;
   }
   StartOnClient(*id, (flags & kFlagLocalPlayer) != 0);
+}
+
+void NetworkSystem::DropSpawned(NetworkIdentity& id) {
+  // A copy whose state did not read back is not kept half made.
+  Forget(id.netId_);
+  id.netId_ = 0;
+  id.system_ = nullptr;
+  if (id.sceneId_ == 0) rt_.DestroyImmediate(&id.gameObject());
 }
 
 void NetworkSystem::ClientHandleSpawnsDone() {
@@ -417,6 +422,7 @@ void NetworkSystem::ClientHandleSpawnsDone() {
     Reader sr(d.state);
     if (!ReadAndApplyState(*id, sr, false)) {
       LogDropped(&LayerCounters::malformed, "Spawn state of " + std::to_string(id->netId_) + ": " + sr.Error());
+      DropSpawned(*id);
     }
   }
   for (DeferredSpawn& d : batch) {

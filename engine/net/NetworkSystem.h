@@ -169,6 +169,7 @@ class NetworkSystem final : public eng::Module, public NetContext {
   void ClientHandleSceneChange(Reader& r);
   void ClientHandleSpawn(Reader& r, std::span<const uint8_t> body);
   void ClientHandleSpawnsDone();
+  void DropSpawned(NetworkIdentity& id);
   void ClientHandleDestroy(Reader& r);
   void ClientHandleOwner(Reader& r);
   void ClientHandleSync(Reader& r, std::span<const uint8_t> body);
