@@ -224,6 +224,10 @@ struct WorldOps {
     if (b.children.empty()) shape = &placeholder;
     b.rb->setCollisionShape(shape);
     ApplySettings(b);
+    // A body without colliders still moves, but touches nothing.
+    const int noResponse = btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.rb->setCollisionFlags(b.children.empty() ? (b.rb->getCollisionFlags() | noResponse)
+                                               : (b.rb->getCollisionFlags() & ~noResponse));
     b.rb->setWorldTransform(MakeTransform(bp.position + bp.rotation * b.com, bp.rotation));
     b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
     b.writtenPosition = bp.position;
