@@ -85,6 +85,8 @@ void Animator::CrossFade(const std::string& state, float duration) {
   if (!playback_.CrossFade(state, duration)) Refused("state", state);
 }
 
+void RegisterAnimTypes() { RegisterType<Animator>(); }
+
 std::string Animator::CurrentStateName() const {
   const AnimatorState* s = playback_.CurrentStateInfo();
   return s ? s->name : std::string();

@@ -83,4 +83,7 @@ class Animator : public Behaviour {
   bool loaded_ = false;
 };
 
+// Registers the Animator for scene data (safe to call more than once).
+void RegisterAnimTypes();
+
 }  // namespace eng

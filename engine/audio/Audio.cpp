@@ -20,6 +20,11 @@ float LivePitch(float p) { return std::isfinite(p) ? Clamp(p, 0.0f, 3.0f) : 1.0f
 
 }  // namespace
 
+void RegisterAudioTypes() {
+  RegisterType<AudioSource>();
+  RegisterType<AudioListener>();
+}
+
 Audio::Audio(Runtime& rt, int clipSampleRate) : runtime_(rt), clipSampleRate_(clipSampleRate) {}
 
 std::shared_ptr<const AudioClip> Audio::Clip(const std::string& path) {

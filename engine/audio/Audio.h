@@ -117,4 +117,7 @@ class Audio final : public Module {
   bool warnedListeners_ = false;
 };
 
+// Registers AudioSource and AudioListener for scene data (safe to call more than once).
+void RegisterAudioTypes();
+
 }  // namespace eng

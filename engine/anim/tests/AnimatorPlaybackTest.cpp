@@ -188,3 +188,28 @@ TEST(AnimatorPlayback, CrossFadeEntersItsStateAfterTheDuration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AnimatorPlayback, APanelOpensOnItsBoolAndClosesWhenItIsCleared) {
+  std::string error;
+  auto panel = AnimatorController::Load(std::string(VK_DATA_DIR) + "/animators/Panel.json", &error);
+  ASSERT_TRUE(panel) << error;
+  Player p(panel);
+  p.Frames(4);
+  EXPECT_TRUE(p.p.IsInState("Closed"));
+  p.p.SetBool("Open", true);
+  p.Frames(1);
+  EXPECT_TRUE(p.p.IsInState("Opening"));
+  p.Frames(16);  // the 0.25 s opening has played; the next step moves on
+  EXPECT_TRUE(p.p.IsInState("Shown"));
+  p.Frames(64);
+  EXPECT_TRUE(p.p.IsInState("Shown")) << "a bool stays set: the panel stays open";
+  p.p.SetBool("Open", false);
+  p.Frames(1);
+  EXPECT_TRUE(p.p.IsInTransition());
+  p.Frames(8);
+  EXPECT_TRUE(p.p.IsInState("Closed"));
+}
+
+}  // namespace

@@ -71,7 +71,7 @@ RuntimeOptions Options(const std::string& dataDir = VK_DATA_DIR) {
 
 // A gun object whose Animator comes first, so stepping it before the gun's Update would lag a frame.
 FakeGun* LoadGun(Runtime& rt, const std::string& trigger, int frame, int shootType = 0, float speed = 1.0f) {
-  RegisterType<Animator>();
+  RegisterAnimTypes();
   RegisterType<FakeGun>();
   json scene = {{"objects",
                  {{{"name", "Gun"},

@@ -44,8 +44,7 @@ struct Device {
   Runtime rt{Quiet()};
   Audio& audio = rt.AddModule<Audio>(rt);
   Device() {
-    RegisterType<AudioSource>();
-    RegisterType<AudioListener>();
+    RegisterAudioTypes();
     RegisterType<Shooter>();
   }
   GameObject* Load(const json& objects) {
