@@ -57,6 +57,34 @@ SweepResult Sweep(WorldImpl& im, const btConvexShape& shape, const btCollisionOb
   return out;
 }
 
+// Moves sideways by `motion`, sliding along what it hits; steep surfaces act as upright walls.
+glm::vec3 Slide(WorldImpl& im, const btConvexShape& shape, const btCollisionObject* self, int mask, glm::vec3 p,
+                const glm::vec3& motion, float minWalkY, float skin, unsigned& flags) {
+  glm::vec3 remaining = motion;
+  for (int i = 0; i < kSlideIterations && glm::dot(remaining, remaining) > 1e-10f; ++i) {
+    SweepResult r = Sweep(im, shape, self, mask, p, p + remaining);
+    if (!r.hit) {
+      p += remaining;
+      break;
+    }
+    const float len = glm::length(remaining);
+    const float travel = std::max(len * r.fraction - skin, 0.0f);
+    p += remaining / len * travel;
+    glm::vec3 n = r.normal;
+    if (n.y < minWalkY) {
+      n.y = 0.0f;
+      float nl = glm::length(n);
+      n = nl > 1e-6f ? n / nl : -remaining / len;
+      flags |= kCollidedSides;
+    }
+    glm::vec3 rest = remaining / len * (len - travel);
+    rest -= n * glm::dot(rest, n);
+    rest.y = 0.0f;  // sideways motion never lifts the body; the step and the settle do that
+    remaining = rest;
+  }
+  return p;
+}
+
 }  // namespace
 
 ShapeSpec CharacterController::Shape() const {
@@ -119,7 +147,7 @@ unsigned CharacterController::Move(const glm::vec3& motion) {
   const glm::vec3 start = t.TransformPoint(Center);  // the capsule's centre
   glm::vec3 p = start;
   unsigned flags = kCollidedNone;
-  glm::vec3 horizontal(motion.x, 0.0f, motion.z);
+  const glm::vec3 horizontal(motion.x, 0.0f, motion.z);
   const bool walking = glm::dot(horizontal, horizontal) > 1e-12f;
   const float rise = std::max(motion.y, 0.0f);
   const float stepUp = walking ? std::max(StepOffset, 0.0f) : 0.0f;
@@ -135,29 +163,23 @@ unsigned CharacterController::Move(const glm::vec3& motion) {
     lifted = travel;
   }
 
-  // 2. Sideways, sliding along what we hit; steep surfaces act as upright walls.
-  glm::vec3 remaining = horizontal;
-  for (int i = 0; i < kSlideIterations && glm::dot(remaining, remaining) > 1e-10f; ++i) {
-    SweepResult r = Sweep(im, shape, self, mask, p, p + remaining);
-    if (!r.hit) {
-      p += remaining;
-      break;
+  // 2. Sideways, sliding along what we hit. When the lifted path is blocked, the path at foot
+  // height may go further (under a low beam): take whichever does.
+  unsigned sideFlags = kCollidedNone;
+  glm::vec3 slid = Slide(im, shape, self, mask, p, horizontal, minWalkY, skin, sideFlags);
+  if (lifted > 0.0f && (sideFlags & kCollidedSides)) {
+    unsigned lowFlags = kCollidedNone;
+    glm::vec3 low = Slide(im, shape, self, mask, start, horizontal, minWalkY, skin, lowFlags);
+    glm::vec3 dLow = low - start, dHigh = slid - p;
+    if (dLow.x * dLow.x + dLow.z * dLow.z > dHigh.x * dHigh.x + dHigh.z * dHigh.z + 1e-8f) {
+      slid = low;
+      sideFlags = lowFlags;
+      lifted = 0.0f;
+      flags &= ~kCollidedAbove;
     }
-    const float len = glm::length(remaining);
-    const float travel = std::max(len * r.fraction - skin, 0.0f);
-    p += remaining / len * travel;
-    glm::vec3 n = r.normal;
-    if (n.y < minWalkY) {
-      n.y = 0.0f;
-      float nl = glm::length(n);
-      n = nl > 1e-6f ? n / nl : -remaining / len;
-      flags |= kCollidedSides;
-    }
-    glm::vec3 rest = remaining / len * (len - travel);
-    rest -= n * glm::dot(rest, n);
-    rest.y = 0.0f;  // sideways motion never lifts the body; the step and the settle do that
-    remaining = rest;
   }
+  p = slid;
+  flags |= sideFlags;
 
   // 3. Down: back over the step height, any downward motion, and (when we stood on ground and are
   // not rising) the step height again so walking down stairs and slopes keeps the feet on them.

@@ -38,7 +38,6 @@ WorldImpl::WorldImpl() {
 
 WorldImpl::~WorldImpl() {
   for (auto& b : bodies) {
-    if (b->vehicle) world.removeAction(b->vehicle->vehicle.get());
     if (b->inWorld) world.removeRigidBody(b->rb.get());
   }
   for (auto& c : colliders) {
@@ -192,7 +191,6 @@ struct WorldOps {
   void RebuildCompound(BodySlot& b) {
     const bool wasIn = b.inWorld;
     if (wasIn) {
-      if (b.vehicle) im.world.removeAction(b.vehicle->vehicle.get());
       im.world.removeRigidBody(b.rb.get());
       b.inWorld = false;
     }
@@ -235,7 +233,6 @@ struct WorldOps {
     b.layer = body.gameObject().layer;
     im.world.addRigidBody(b.rb.get(), GroupOf(b.layer), MaskOf(b.layer));
     if (!body.UseGravity || body.IsKinematic) b.rb->setGravity(btVector3(0, 0, 0));
-    if (b.vehicle) im.world.addAction(b.vehicle->vehicle.get());
     b.inWorld = true;
   }
 
@@ -410,7 +407,6 @@ void PhysicsWorld::Remove(Rigidbody& b) {
   auto& im = *impl_;
   b.pendingVelocity_ = ToGlm(bs->rb->getLinearVelocity());
   b.pendingAngularVelocity_ = ToGlm(bs->rb->getAngularVelocity());
-  if (bs->vehicle) im.world.removeAction(bs->vehicle->vehicle.get());
   if (bs->inWorld) im.world.removeRigidBody(bs->rb.get());
   bs->inWorld = false;
   std::vector<ColliderSlot*> orphans = bs->children;
@@ -581,7 +577,6 @@ void PhysicsWorld::Forget(Collider& c) {
     for (size_t i = 0; i < kids.size(); ++i) kids[i]->childIndex = static_cast<int>(i);
     // The compound still points at this shape: take the body out until it is rebuilt.
     if (s->body->inWorld) {
-      if (s->body->vehicle) im.world.removeAction(s->body->vehicle->vehicle.get());
       im.world.removeRigidBody(s->body->rb.get());
       s->body->inWorld = false;
     }
@@ -601,7 +596,6 @@ void PhysicsWorld::Forget(Rigidbody& b) {
   if (!b.slot_) return;
   BodySlot* bs = b.slot_;
   auto& im = *impl_;
-  if (bs->vehicle) im.world.removeAction(bs->vehicle->vehicle.get());
   if (bs->inWorld) im.world.removeRigidBody(bs->rb.get());
   for (ColliderSlot* s : bs->children) {
     s->body = nullptr;

@@ -67,10 +67,7 @@ void PhysicsWorld::UpdateVehicles(float dt) {
       if (w->attachedRigidbody() == b.body) wheels.push_back(w);
     }
     if (!b.vehicle || !SameWheels(b.vehicle->wheels, wheels)) {
-      if (b.vehicle) {
-        im.world.removeAction(b.vehicle->vehicle.get());
-        b.vehicle.reset();
-      }
+      b.vehicle.reset();
       if (wheels.empty()) continue;
       auto rig = std::make_unique<VehicleRig>();
       rig->caster.im = &im;
@@ -83,7 +80,6 @@ void PhysicsWorld::UpdateVehicles(float dt) {
       rig->wheels = wheels;
       rig->caster.hits.assign(wheels.size(), nullptr);
       b.rb->setActivationState(DISABLE_DEACTIVATION);
-      if (b.inWorld) im.world.addAction(rig->vehicle.get());
       b.vehicle = std::move(rig);
     }
     VehicleRig& rig = *b.vehicle;
@@ -117,6 +113,9 @@ void PhysicsWorld::UpdateVehicles(float dt) {
       info.m_brake = std::isfinite(w.BrakeTorque) ? std::max(w.BrakeTorque, 0.0f) / radius * dt : 0.0f;
       info.m_steering = std::isfinite(w.SteerAngle) ? glm::radians(w.SteerAngle) : 0.0f;
     }
+    // Run before the step rather than as Bullet's after-step action: the suspension's push and
+    // gravity then meet in the same integration, so a car at rest reads a speed of zero.
+    if (b.inWorld && !b.body->IsKinematic) rig.vehicle->updateVehicle(dt);
   }
 }
 
