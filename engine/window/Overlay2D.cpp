@@ -1,5 +1,7 @@
 #include "engine/window/Overlay2D.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace eng {
@@ -144,8 +146,36 @@ void Overlay2D::Flush() {
   vertices_.clear();
 }
 
+void Overlay2D::Fan(const std::vector<glm::vec2>& points, const std::vector<glm::vec2>& uvs, const Color& color,
+                    GLuint texture) {
+  if (points.size() < 3 || uvs.size() != points.size()) return;
+  Use(texture ? texture : white_, false);
+  glm::vec4 c{color.r, color.g, color.b, color.a};
+  for (size_t i = 1; i + 1 < points.size(); ++i) {
+    vertices_.push_back({points[0], uvs[0], c});
+    vertices_.push_back({points[i], uvs[i], c});
+    vertices_.push_back({points[i + 1], uvs[i + 1], c});
+  }
+}
+
+void Overlay2D::SetClip(glm::vec2 min, glm::vec2 max) {
+  Flush();
+  glEnable(GL_SCISSOR_TEST);
+  // Scissor boxes count from the bottom-left; ours from the top-left.
+  GLint x = static_cast<GLint>(std::floor(min.x));
+  GLint y = static_cast<GLint>(std::floor(screen_.y - max.y));
+  glScissor(x, y, static_cast<GLsizei>(std::max(0.0f, std::ceil(max.x - min.x))),
+            static_cast<GLsizei>(std::max(0.0f, std::ceil(max.y - min.y))));
+}
+
+void Overlay2D::ClearClip() {
+  Flush();
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void Overlay2D::End() {
   Flush();
+  glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
 }
 

@@ -26,6 +26,12 @@ class Overlay2D {
             glm::vec2 uvMax = {1, 1});
   // Text with its first line's top at `origin`; returns where the pen stops.
   glm::vec2 Text(Font& font, std::string_view text, int pixelSize, glm::vec2 origin, const Color& color);
+  // A fan of triangles (first point, i, i + 1) with a picture coordinate per point.
+  void Fan(const std::vector<glm::vec2>& points, const std::vector<glm::vec2>& uvs, const Color& color,
+           GLuint texture = 0);
+  // Later calls draw only inside [min, max] (screen pixels) until ClearClip.
+  void SetClip(glm::vec2 min, glm::vec2 max);
+  void ClearClip();
   void End();
 
  private:

@@ -36,7 +36,8 @@ TextureCache::~TextureCache() {
 }
 
 GLuint TextureCache::Get(const std::string& path) {
-  if (path.empty()) return white_;
+  // Built-in pictures ("builtin:panel") are plain white surfaces tinted by their colour.
+  if (path.empty() || path.rfind("builtin:", 0) == 0) return white_;
   auto it = loaded_.find(path);
   if (it != loaded_.end()) return it->second;
   int w = 0, h = 0, channels = 0;

@@ -6,13 +6,6 @@
 
 namespace eng {
 
-namespace {
-
-// SDL's video and event systems are process-wide; count the windows so the last one shuts them.
-int gOpenWindows = 0;
-
-}  // namespace
-
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
     if (error) *error = what + ": " + SDL_GetError() + "; " + kNoWindowAdvice;
@@ -24,8 +17,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     return nullptr;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display to open a window on");
+  // SDL counts its subsystems' users; every window holds one use, given back when it closes.
   auto window = std::unique_ptr<Window>(new Window());
-  ++gOpenWindows;
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -51,7 +44,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);
-  if (--gOpenWindows == 0) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void Window::RefreshSize() { SDL_GL_GetDrawableSize(window_, &width_, &height_); }

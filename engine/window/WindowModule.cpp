@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/input/Input.h"
 #include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/window/Font.h"
@@ -10,6 +11,10 @@
 #include "engine/window/SceneRenderer.h"
 #include "engine/window/Screenshot.h"
 #include "engine/window/TextureCache.h"
+#include "engine/window/AudioOutput.h"
+#include "engine/window/SdlInput.h"
+#include "engine/window/UiPainter.h"
+#include "engine/ui/Gui.h"
 
 namespace eng {
 
@@ -18,6 +23,7 @@ struct WindowModule::Drawing {
   SceneRenderer scene;
   Overlay2D overlay;
   std::unique_ptr<TextureCache> textures;
+  UiPainter painter;
 };
 
 WindowModule* WindowModule::Attach(Runtime& rt, const FrontEndOptions& options, std::string* error) {
@@ -35,12 +41,24 @@ WindowModule* WindowModule::Attach(Runtime& rt, const FrontEndOptions& options, 
     return nullptr;
   }
   drawing->textures = std::make_unique<TextureCache>(rt.dataDir(), rt.log());
-  return &rt.AddModule<WindowModule>(rt, std::move(window), std::move(drawing));
+  WindowModule& front = rt.AddModule<WindowModule>(rt, std::move(window), std::move(drawing));
+  front.SetMouseSensitivity(options.mouseSensitivity);
+  if (options.sound) {
+    auto audio = std::make_unique<AudioOutput>();
+    if (audio->Open(&why)) {
+      audio->SetVolume(options.volume);
+      front.audio_ = std::move(audio);
+    } else {
+      rt.log().Warning(why + "; playing without sound");
+    }
+  }
+  return &front;
 }
 
 WindowModule::WindowModule(Runtime& rt, std::unique_ptr<Window> window, std::unique_ptr<Drawing> drawing)
-    : rt_(rt), window_(std::move(window)), drawing_(std::move(drawing)) {
+    : rt_(rt), window_(std::move(window)), drawing_(std::move(drawing)), input_(std::make_unique<SdlInput>()) {
   Event_Resized();
+  SDL_StartTextInput();
 }
 
 WindowModule::~WindowModule() { Shutdown(); }
@@ -51,6 +69,8 @@ void WindowModule::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   // GL objects go before the context that owns them.
+  audio_.reset();
+  input_.reset();
   if (window_) window_->MakeCurrent();
   drawing_.reset();
   window_.reset();
@@ -58,32 +78,70 @@ void WindowModule::Shutdown() {
 
 void WindowModule::Event_Resized() {
   window_->RefreshSize();
-  RenderWorld::Of(rt_).SetScreenSize(window_->width(), window_->height());
+  const int w = window_->width(), h = window_->height();
+  RenderWorld::Of(rt_).SetScreenSize(w, h);
+  if (auto* input = rt_.GetModule<Input>()) input->SetScreenSize(w, h);
+  if (auto* gui = rt_.GetModule<ui::Gui>()) gui->SetScreenSize(w, h);
+}
+
+void WindowModule::PumpEvents() {
+  auto* input = rt_.GetModule<Input>();
+  auto* gui = rt_.GetModule<ui::Gui>();
+  // Modules added after the window learn its size here.
+  const int w = window_->width(), h = window_->height();
+  if (input && (input->screenWidth() != w || input->screenHeight() != h)) input->SetScreenSize(w, h);
+  if (gui && (gui->ScreenWidth() != w || gui->ScreenHeight() != h)) gui->SetScreenSize(w, h);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) rt_.Quit(0);
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Event_Resized();
+    input_->Handle(e, input, gui, window_->width(), window_->height());
+  }
+}
+
+void WindowModule::SyncPointerLock() {
+  auto* input = rt_.GetModule<Input>();
+  if (!input) return;
+  bool locked = input->PointerLocked();
+  if (locked != relativeMouse_) {
+    window_->SetRelativeMouse(locked);
+    relativeMouse_ = locked;
+  }
+  bool show = input->CursorVisible() && !locked;
+  if (show != cursorShown_) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+    cursorShown_ = show;
+  }
 }
 
 void WindowModule::BeginFrame() {
   if (!window_) return;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        rt_.Quit(0);
-        break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Event_Resized();
-        break;
-      default:
-        break;
-    }
-  }
+  PumpEvents();
 }
 
 void WindowModule::EndFrame() {
   if (!window_) return;
+  SyncPointerLock();
   DrawFrame();
   if (!screenshotPath_.empty() && rt_.time().time >= screenshotAt_ - 1e-9) TakeScreenshot();
   window_->Swap();
+  if (audio_) audio_->Feed();
+  PumpEvents();
 }
+
+void WindowModule::SetAudioMixer(std::function<void(float* stereo, int frames)> mixer) {
+  if (audio_) audio_->SetMixer(std::move(mixer));
+}
+
+int WindowModule::audioSampleRate() const { return audio_ ? audio_->sampleRate() : 0; }
+
+bool WindowModule::hasSound() const { return audio_ != nullptr; }
+
+void WindowModule::SetVolume(float volume) {
+  if (audio_) audio_->SetVolume(volume);
+}
+
+void WindowModule::SetMouseSensitivity(float sensitivity) { input_->SetMouseSensitivity(sensitivity); }
 
 void WindowModule::DrawFrame() {
   if (!window_ || !drawing_) return;
@@ -104,6 +162,7 @@ void WindowModule::DrawFrame() {
   }
   drawing_->overlay.Begin(w, h);
   if (cameras.empty()) drawing_->overlay.Text(*drawing_->font, "No camera", 20, {16, 16}, Color{1, 1, 1, 1});
+  if (auto* gui = rt_.GetModule<ui::Gui>()) drawing_->painter.Draw(*gui, drawing_->overlay, *drawing_->font, *drawing_->textures);
   if (overlayDrawer_) overlayDrawer_(drawing_->overlay, *drawing_->font);
   drawing_->overlay.End();
   std::string glError = gl::TakeError();

@@ -1,10 +1,14 @@
 #pragma once
 // The window front end: shows a runtime's scenes in a window and takes screenshots.
 //
-// Each frame it reads the window's events at BeginFrame (closing the window quits the device; a
-// resize changes the device's screen size) and draws at EndFrame: every enabled camera in depth
-// order, then the 2D layer, then swaps. Nothing here changes game state, so a headless run of the
-// same scene behaves the same.
+// It reads the window's events at BeginFrame and again after each frame is shown, so the input
+// and interface modules (Input, ui::Gui) see them at their next BeginFrame whatever order the
+// modules were added in. Closing the window quits the device; a resize changes the screen size of
+// the render data, the input and the interface. At EndFrame it draws every enabled camera in depth
+// order, the retained interface, the immediate-mode controls and any extra overlay, then swaps; the
+// pointer lock of the input module turns on SDL's relative mouse mode. Sound: SetAudioMixer hands
+// the output a mixer it calls once a frame. Nothing here changes game state, so a headless run of
+// the same scene behaves the same.
 //
 //   std::string error;
 //   auto* front = eng::WindowModule::Attach(rt, options, &error);
@@ -25,10 +29,15 @@ class Font;
 class Overlay2D;
 class SceneRenderer;
 class TextureCache;
+class SdlInput;
+class AudioOutput;
 
 struct FrontEndOptions {
   WindowOptions window;
-  std::string fontPath;  // empty: the system's DejaVu Sans
+  std::string fontPath;         // empty: the system's DejaVu Sans
+  float mouseSensitivity = 1.0f;
+  float volume = 1.0f;          // master volume in [0, 1]
+  bool sound = true;            // open a sound output (a machine without one plays silent)
 };
 
 class WindowModule : public Module {
@@ -51,6 +60,13 @@ class WindowModule : public Module {
   const std::string& LastScreenshot() const { return lastScreenshot_; }
   const std::string& LastScreenshotError() const { return lastScreenshotError_; }
 
+  // Sound: `mixer` fills interleaved stereo floats at the output's rate (see AudioOutput).
+  void SetAudioMixer(std::function<void(float* stereo, int frames)> mixer);
+  int audioSampleRate() const;
+  bool hasSound() const;
+  void SetVolume(float volume);
+  void SetMouseSensitivity(float sensitivity);
+
   // Extra 2D drawing after the interface each frame (a frame-time read-out, a debug label).
   void SetOverlayDrawer(std::function<void(Overlay2D&, Font&)> drawer) { overlayDrawer_ = std::move(drawer); }
   // Draws one frame now without stepping the runtime (benchmarks, a loading screen).
@@ -62,11 +78,17 @@ class WindowModule : public Module {
 
  private:
   void Event_Resized();
+  void PumpEvents();
+  void SyncPointerLock();
   void TakeScreenshot();
 
   Runtime& rt_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Drawing> drawing_;
+  std::unique_ptr<SdlInput> input_;
+  std::unique_ptr<AudioOutput> audio_;
+  bool relativeMouse_ = false;
+  bool cursorShown_ = true;
   std::function<void(Overlay2D&, Font&)> overlayDrawer_;
   std::string screenshotPath_;
   double screenshotAt_ = 0;

@@ -94,13 +94,12 @@ double TimedFrame(WindowModule& front) {
 }
 
 void BM_DemoFrameRatio(benchmark::State& state) {
-  std::unique_ptr<VirtualDisplay> display;
-  if (!std::getenv("DISPLAY")) {
-    display = std::make_unique<VirtualDisplay>(1024, 768);
-    if (!display->ok()) {
-      state.SkipWithError(display->why().c_str());
-      return;
-    }
+  // One virtual display for the whole run (the function is called several times).
+  static std::unique_ptr<VirtualDisplay> display =
+      std::getenv("DISPLAY") ? nullptr : std::make_unique<VirtualDisplay>(1024, 768);
+  if (display && !display->ok()) {
+    state.SkipWithError(display->why().c_str());
+    return;
   }
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   RegisterRenderTypes();

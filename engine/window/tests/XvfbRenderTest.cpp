@@ -9,6 +9,7 @@
 #include <stb_image.h>
 
 #include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/window/Font.h"
 #include "engine/window/Overlay2D.h"
@@ -28,8 +29,29 @@ const char* kScene = R"({
     {"name": "Sun", "rotation": [30, 20, 0], "components": [{"type": "Light", "Color": "white"}]},
     {"name": "Crate", "scale": [2, 2, 2], "rotation": [0, 15, 0],
      "components": [{"type": "MeshRenderer", "Mesh": "Cube", "Color": "#FF0000"}]},
-    {"name": "Look", "components": [{"type": "SceneRenderSettings", "Settings": {"SkyTint": "#3380E6"}}]}
+    {"name": "Look", "components": [{"type": "SceneRenderSettings", "Settings": {"SkyTint": "#3380E6"}}]},
+    {"name": "HUD", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Health", "components": [
+        {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+         "anchoredPosition": [20, -200], "sizeDelta": [100, 16]},
+        {"type": "Image", "sprite": "builtin:bar", "color": "#00FF00", "fillMethod": "Horizontal",
+         "fillAmount": 0.5}]}]},
+    {"name": "Title", "components": [{"type": "TitleLabel"}]}
   ]})";
+
+// The label, drawn by the immediate-mode interface: yellow, a colour neither the sky nor the cube has.
+class TitleLabel : public Behaviour {
+ public:
+  VK_COMPONENT(TitleLabel)
+  static constexpr ui::Rect kRect{8, 8, 200, 40};
+  void OnGUI() override {
+    auto* gui = runtime().GetModule<ui::Gui>();
+    ui::GuiStyle style;
+    style.fontSize = 28;
+    style.textColor = Color{1, 1, 0, 1};
+    gui->Label(kRect, "Varnoketh", style);
+  }
+};
 
 struct Pixel {
   int r, g, b;
@@ -41,8 +63,13 @@ class XvfbRenderTest : public ::testing::Test {
     display = std::make_unique<VirtualDisplay>(800, 600);
     if (!display->ok()) GTEST_SKIP() << "no virtual display: " << display->why();
     RegisterRenderTypes();
+    ui::RegisterUiTypes();
+    RegisterType<TitleLabel>();
+    rt.AddModule<ui::Gui>(rt);
     std::string error;
     ASSERT_TRUE(rt.scenes().LoadSceneFromJson("test", nlohmann::json::parse(kScene), &error)) << error;
+    // The image's "type" field cannot be named in scene data (the key names the component).
+    rt.Find("HUD/Health")->GetComponent<ui::Image>()->type = ui::ImageType::Filled;
     FrontEndOptions options;
     options.window.width = kWidth;
     options.window.height = kHeight;
@@ -60,14 +87,7 @@ class XvfbRenderTest : public ::testing::Test {
 };
 
 TEST_F(XvfbRenderTest, RedCubeBeforeBlueSkyWithALabel) {
-  // The label: yellow text, a colour neither the sky nor the cube has.
-  const glm::vec2 labelAt{8, 8};
-  const int labelSize = 28;
-  glm::vec2 labelSpan;
-  front->SetOverlayDrawer([&](Overlay2D& overlay, Font& font) {
-    overlay.Text(font, "Varnoketh", labelSize, labelAt, Color{1, 1, 0, 1});
-    labelSpan = font.Measure("Varnoketh", labelSize);
-  });
+  const ui::Rect label = TitleLabel::kRect;
   std::string path = (std::filesystem::temp_directory_path() / ("vk_xvfb_" + std::to_string(getpid()) + ".png")).string();
   front->RequestScreenshot(path, 0.0);
   rt.Step(1.0f / 60.0f);
@@ -94,8 +114,8 @@ TEST_F(XvfbRenderTest, RedCubeBeforeBlueSkyWithALabel) {
   EXPECT_NEAR(corner.b, 0xE6, 3);
 
   int textPixels = 0;
-  for (int y = static_cast<int>(labelAt.y); y < static_cast<int>(labelAt.y + labelSpan.y); ++y) {
-    for (int x = static_cast<int>(labelAt.x); x < static_cast<int>(labelAt.x + labelSpan.x); ++x) {
+  for (int y = static_cast<int>(label.y); y < static_cast<int>(label.yMax()); ++y) {
+    for (int x = static_cast<int>(label.x); x < static_cast<int>(label.xMax()); ++x) {
       Pixel p = at(x, y);
       if (p.r > 200 && p.g > 200 && p.b < 90) ++textPixels;
     }
@@ -109,6 +129,11 @@ TEST_F(XvfbRenderTest, RedCubeBeforeBlueSkyWithALabel) {
     }
   }
   EXPECT_EQ(strayText, 0) << "no text colour outside the label";
+
+  // The health bar, half full: green on its left half, sky on its right.
+  Pixel full = at(20 + 25, 208), empty = at(20 + 75, 208);
+  EXPECT_TRUE(full.g > 200 && full.r < 40 && full.b < 40) << full.r << "," << full.g << "," << full.b;
+  EXPECT_NEAR(empty.b, 0xE6, 3) << "the unfilled half shows the sky";
   stbi_image_free(png);
   if (!std::getenv("VK_KEEP_SHOT")) std::filesystem::remove(path);  // VK_KEEP_SHOT=1 to look at it
 }
