@@ -17,6 +17,24 @@ struct BrokenLayouts {
   std::unordered_set<uint64_t> reported;
 };
 
+// The walk runs over every element per pointer event: compare exact types of the final classes
+// first, which costs far less than a cast through the hierarchy.
+const RectTransform* RectOf(const GameObject& obj) {
+  const auto& cs = obj.components();
+  for (size_t i = 1; i < cs.size(); ++i) {  // the Transform is always first
+    if (typeid(*cs[i]) == typeid(RectTransform) && cs[i]->IsAlive()) return static_cast<const RectTransform*>(cs[i].get());
+  }
+  return nullptr;
+}
+
+Graphic* GraphicOf(Component* c) {
+  const std::type_info& t = typeid(*c);
+  if (t == typeid(Image)) return static_cast<Image*>(c);
+  if (t == typeid(Text)) return static_cast<Text*>(c);
+  if (t == typeid(RectTransform) || t == typeid(Transform)) return nullptr;
+  return dynamic_cast<Graphic*>(c);
+}
+
 }  // namespace
 
 void RetainedView::Build(Runtime& rt, glm::vec2 screen, Purpose purpose) {
@@ -35,7 +53,7 @@ void RetainedView::Visit(GameObject& obj, const LayoutFrame& frame, int canvasOr
   const Rect rect = frame.ToScreenRect(screen_.y);
   const bool finite = rect.IsFinite();
   for (auto& c : obj.components()) {
-    auto* g = dynamic_cast<Graphic*>(c.get());
+    Graphic* g = GraphicOf(c.get());
     if (!g || !g->IsAlive() || !g->IsActiveAndEnabled()) continue;
     if (!finite) {
       if (rt_->State<BrokenLayouts>().reported.insert(obj.InstanceId()).second) {
@@ -73,7 +91,7 @@ void RetainedView::Visit(GameObject& obj, const LayoutFrame& frame, int canvasOr
   }
   for (Transform* child : obj.transform().children()) {
     GameObject& o = child->gameObject();
-    Visit(o, ChildFrame(frame, o.GetComponent<RectTransform>(), glm::vec2(child->localScale())), canvasOrder);
+    Visit(o, ChildFrame(frame, RectOf(o), glm::vec2(child->localScale())), canvasOrder);
   }
 }
 
