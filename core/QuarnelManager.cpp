@@ -5,6 +5,7 @@
 #include "core/LevelManager.h"
 #include "core/Quarnel.h"
 #include "engine/runtime/Runtime.h"
+#include "items/ItemManager.h"
 #include "network/GameNetwork.h"
 #include "persistence/PlayerSave.h"
 
@@ -17,7 +18,7 @@ void QuarnelManager::Awake() {
   q.gameNetwork = rt.FindObjectOfType<GameNetwork>();
   q.gameManager = rt.FindObjectOfType<GameManager>();
   q.characterManager = rt.FindObjectOfType<CharacterManager>();
-  q.itemManager.Reset();
+  q.itemManager = rt.FindObjectOfType<ItemManager>();
   // Not built yet, so never found: the crafting manager, the player manager, the enemy registry, the HUD.
   q.itemCraftManager.Reset();
   q.playerManager.Reset();

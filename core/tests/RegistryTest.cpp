@@ -6,6 +6,8 @@
 #include "core/LevelManager.h"
 #include "core/QuarnelManager.h"
 #include "core/tests/CoreTestSupport.h"
+#include "items/ItemData.h"
+#include "items/ItemManager.h"
 #include "network/GameNetwork.h"
 #include "persistence/PlayerSave.h"
 
@@ -63,6 +65,14 @@ TEST(RegistryBootstrap, FillsTheEntriesOfTheManagersInTheScene) {
     EXPECT_FALSE(q.Hud);
     if (c.expected.levelManager) EXPECT_EQ(q.levelManager.Get(), rt->FindObjectOfType<LevelManager>());
   }
+}
+
+TEST(RegistryBootstrap, FindsTheItemCatalogue) {
+  auto rt = MakeDevice();
+  eng::Runtime::Scope scope(*rt);
+  ItemManager* items = rt->CreateObject("Items")->AddComponent<ItemManager>();
+  rt->CreateObject("Registry")->AddComponent<QuarnelManager>();
+  EXPECT_EQ(Quarnel(*rt).itemManager.Get(), items);
 }
 
 TEST(RegistryBootstrap, EntriesPointAtTheCurrentScenesManagers) {
