@@ -25,4 +25,18 @@ if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
   echo "== tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 fi
+if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
+  # The readers of texts that arrive from saves, containers and other devices, fuzzed for a bounded
+  # time from the seed corpus (VK_FUZZ_SECONDS each, default 60).
+  echo "== fuzz (clang, libFuzzer)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
+    -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text
+  for target in inventory_text equipment_text; do
+    work=$(mktemp -d)
+    ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+      "$work" "items/fuzz/corpus/$target" 2>&1 | tail -n 4
+    rm -rf "$work"
+  done
+fi
 echo "== all tests passed"

@@ -188,6 +188,9 @@ TEST_F(SceneData, BadDataFailsCleanlyNamingFileObjectAndField) {
        "object \"A/B\", field \"Sign.Self\": no object at \"A/C\""},
       {"missing template", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Spawn": "nope"}]}]})",
        "no template \"nope\""},
+      {"missing template reference",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "OtherSign": "template:signs/Nope"}]}]})",
+       "no template named \"signs/Nope\""},
       {"missing asset", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Icon": "x.png"}]}]})",
        "no asset \"x.png\""},
       {"asset outside data", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Icon": "../x"}]}]})",
@@ -248,6 +251,18 @@ TEST_F(SceneData, LoadByBuildIndexAndAsynchronously) {
   EXPECT_FALSE(rt.scenes().LoadScene(7));
   EXPECT_FALSE(rt.scenes().LoadScene("../etc/passwd"));
   EXPECT_TRUE(rt.scenes().LoadSceneAsync("nowhere")->failed());
+}
+
+// A catalogue lists templates, not scene objects: "template:NAME" points at a template's root.
+TEST_F(SceneData, ReferencesCanPointIntoTemplates) {
+  Write("scenes/world.json",
+        R"({"objects": [{"name": "Shop", "components": [{"type": "Everything", "OtherSign": "template:signs/Wooden"}]}]})");
+  Runtime rt(Options());
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("world"));
+  auto* shop = rt.Find("Shop")->GetComponent<Everything>();
+  ASSERT_TRUE(shop->OtherSign);
+  EXPECT_EQ(shop->OtherSign->Words, "hello");
+  EXPECT_EQ(&shop->OtherSign->gameObject(), rt.templates().Get("signs/Wooden"));
 }
 
 TEST_F(SceneData, ATemplateThatContainsItselfIsRefused) {
