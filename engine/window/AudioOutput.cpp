@@ -47,6 +47,7 @@ int AudioOutput::Feed(double aheadSeconds) {
   mixer_(buffer_.data(), wanted);
   for (float& s : buffer_) s = std::isfinite(s) ? std::clamp(s * volume_, -1.0f, 1.0f) : 0.0f;
   SDL_QueueAudio(device_, buffer_.data(), static_cast<Uint32>(buffer_.size() * sizeof(float)));
+  framesMixed_ += wanted;
   return wanted;
 }
 

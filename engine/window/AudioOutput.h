@@ -3,6 +3,7 @@
 // (SDL_QueueAudio) instead of letting SDL's audio thread call the mixer: the mixer then only ever
 // runs on the thread that changes the sounds, so it needs no locks and stays deterministic.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ class AudioOutput {
   ~AudioOutput();
 
   void SetMixer(Mixer mixer) { mixer_ = std::move(mixer); }
+  bool hasMixer() const { return static_cast<bool>(mixer_); }
   // Master volume in [0, 1] (the player's setting), applied after mixing.
   void SetVolume(float v);
   float volume() const { return volume_; }
@@ -26,6 +28,7 @@ class AudioOutput {
   int Feed(double aheadSeconds = 0.06);
 
   bool isOpen() const { return device_ != 0; }
+  int64_t framesMixed() const { return framesMixed_; }
   int sampleRate() const { return sampleRate_; }
   static constexpr int kChannels = 2;
 
@@ -35,6 +38,7 @@ class AudioOutput {
   float volume_ = 1.0f;
   Mixer mixer_;
   std::vector<float> buffer_;
+  int64_t framesMixed_ = 0;
 };
 
 }  // namespace eng

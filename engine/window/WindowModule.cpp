@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
@@ -125,7 +126,16 @@ void WindowModule::EndFrame() {
   DrawFrame();
   if (!screenshotPath_.empty() && rt_.time().time >= screenshotAt_ - 1e-9) TakeScreenshot();
   window_->Swap();
-  if (audio_) audio_->Feed();
+  if (audio_) {
+    // The device's audio module, unless a mixer was set by hand; it may join after the window.
+    if (!audio_->hasMixer()) {
+      if (Audio* sounds = rt_.GetModule<Audio>()) {
+        const int rate = audio_->sampleRate();
+        audio_->SetMixer([sounds, rate](float* out, int frames) { sounds->Mix(out, frames, AudioOutput::kChannels, rate); });
+      }
+    }
+    audio_->Feed();
+  }
   PumpEvents();
 }
 
@@ -136,6 +146,8 @@ void WindowModule::SetAudioMixer(std::function<void(float* stereo, int frames)> 
 int WindowModule::audioSampleRate() const { return audio_ ? audio_->sampleRate() : 0; }
 
 bool WindowModule::hasSound() const { return audio_ != nullptr; }
+
+int64_t WindowModule::audioFramesMixed() const { return audio_ ? audio_->framesMixed() : 0; }
 
 void WindowModule::SetVolume(float volume) {
   if (audio_) audio_->SetVolume(volume);

@@ -6,8 +6,8 @@
 // modules were added in. Closing the window quits the device; a resize changes the screen size of
 // the render data, the input and the interface. At EndFrame it draws every enabled camera in depth
 // order, the retained interface, the immediate-mode controls and any extra overlay, then swaps; the
-// pointer lock of the input module turns on SDL's relative mouse mode. Sound: SetAudioMixer hands
-// the output a mixer it calls once a frame. Nothing here changes game state, so a headless run of
+// pointer lock of the input module turns on SDL's relative mouse mode. Sound: the Audio module's
+// mixer tops up SDL's sound queue once a frame. Nothing here changes game state, so a headless run of
 // the same scene behaves the same.
 //
 //   std::string error;
@@ -60,10 +60,12 @@ class WindowModule : public Module {
   const std::string& LastScreenshot() const { return lastScreenshot_; }
   const std::string& LastScreenshotError() const { return lastScreenshotError_; }
 
-  // Sound: `mixer` fills interleaved stereo floats at the output's rate (see AudioOutput).
+  // Sound: the device's Audio module is mixed into the output by itself; `mixer` replaces it
+  // (interleaved stereo floats at the output's rate, see AudioOutput).
   void SetAudioMixer(std::function<void(float* stereo, int frames)> mixer);
   int audioSampleRate() const;
   bool hasSound() const;
+  int64_t audioFramesMixed() const;
   void SetVolume(float volume);
   void SetMouseSensitivity(float sensitivity);
 

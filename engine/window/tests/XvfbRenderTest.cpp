@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 #include "engine/runtime/Runtime.h"
@@ -154,6 +155,23 @@ TEST_F(XvfbRenderTest, ClosingTheWindowQuitsAndAResizeChangesTheScreenSize) {
   SDL_PushEvent(&quit);
   rt.Step(1.0f / 60.0f);
   EXPECT_TRUE(rt.QuitRequested());
+}
+
+TEST_F(XvfbRenderTest, TheAudioModuleIsMixedIntoTheSoundOutput) {
+  ASSERT_TRUE(front->hasSound()) << "SDL's dummy sound driver stands in for a sound card";
+  rt.Step(1.0f / 60.0f);
+  EXPECT_EQ(front->audioFramesMixed(), 0) << "no audio module, nothing to mix";
+  auto& audio = rt.AddModule<Audio>(rt, front->audioSampleRate());
+  audio.PlayClipAtPoint(AudioClipAsset{"tone:440:0.5"}, glm::vec3(0), 1.0f);
+  rt.Step(1.0f / 60.0f);
+  EXPECT_GE(front->audioFramesMixed(), front->audioSampleRate() / 20) << "the queue is topped up a little ahead";
+  float peak = 0;
+  front->SetAudioMixer([&](float* out, int frames) {
+    audio.Mix(out, frames, 2, front->audioSampleRate());
+    for (int i = 0; i < frames * 2; ++i) peak = std::max(peak, std::abs(out[i]));
+  });
+  for (int i = 0; i < 10; ++i) rt.Step(1.0f / 60.0f);
+  EXPECT_GT(peak, 0.01f) << "the tone reaches the output";
 }
 
 }  // namespace
