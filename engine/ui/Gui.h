@@ -61,6 +61,7 @@ struct GuiCommand {
   int depth = 0;
   std::string name;            // from SetNextControlName
   bool focused = false;        // a text field with keyboard focus
+  bool hovered = false;        // the pointer is over its visible part
 };
 
 class Gui final : public Module {

@@ -42,6 +42,7 @@ void Gui::Record(GuiControl kind, const Rect& screen, const Rect& clip, std::str
   c.depth = depth_;
   c.name = name;
   c.focused = focused;
+  c.hovered = screen.Intersect(clip).Contains(event_.mousePosition);
   recording_.push_back(std::move(c));
 }
 

@@ -9,6 +9,8 @@ void RegisterUiTypes() {
   RegisterType<Text>();
   RegisterType<Button>();
   RegisterType<InputField>();
+  RegisterType<RectMask>();
+  RegisterType<ScrollRect>();
 }
 
 }  // namespace eng::ui

@@ -5,6 +5,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasLayout.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -31,7 +32,7 @@ Graphic* GraphicOf(Component* c) {
   const std::type_info& t = typeid(*c);
   if (t == typeid(Image)) return static_cast<Image*>(c);
   if (t == typeid(Text)) return static_cast<Text*>(c);
-  if (t == typeid(RectTransform) || t == typeid(Transform)) return nullptr;
+  if (t == typeid(RectTransform) || t == typeid(Transform) || t == typeid(RectMask)) return nullptr;
   return dynamic_cast<Graphic*>(c);
 }
 
@@ -44,15 +45,20 @@ void RetainedView::Build(Runtime& rt, glm::vec2 screen, Purpose purpose) {
   items_.clear();
   targets_.clear();
   for (Canvas* canvas : rt.State<CanvasList>().InDrawingOrder()) {
-    Visit(canvas->gameObject(), CanvasFrame(*canvas, screen), canvas->sortingOrder);
+    Visit(canvas->gameObject(), CanvasFrame(*canvas, screen), Rect{0, 0, screen.x, screen.y}, canvas->sortingOrder);
   }
 }
 
-void RetainedView::Visit(GameObject& obj, const LayoutFrame& frame, int canvasOrder) {
+void RetainedView::Visit(GameObject& obj, const LayoutFrame& frame, const Rect& clip, int canvasOrder) {
   if (!obj.activeInHierarchy() || !obj.IsAlive()) return;
   const Rect rect = frame.ToScreenRect(screen_.y);
   const bool finite = rect.IsFinite();
+  Rect childClip = clip;
   for (auto& c : obj.components()) {
+    if (typeid(*c) == typeid(RectMask) && finite && static_cast<RectMask*>(c.get())->IsActiveAndEnabled()) {
+      childClip = clip.Intersect(rect);
+      continue;
+    }
     Graphic* g = GraphicOf(c.get());
     if (!g || !g->IsAlive() || !g->IsActiveAndEnabled()) continue;
     if (!finite) {
@@ -61,10 +67,11 @@ void RetainedView::Visit(GameObject& obj, const LayoutFrame& frame, int canvasOr
       }
       break;
     }
-    if (g->raycastTarget) targets_.push_back({rect, &obj});
+    if (g->raycastTarget) targets_.push_back({rect.Intersect(clip), &obj});
     if (purpose_ != Purpose::Draw) continue;
     UiDrawItem item;
     item.rect = rect;
+    item.clip = clip;
     item.color = g->color;
     item.object = &obj;
     item.canvasOrder = canvasOrder;
@@ -91,7 +98,7 @@ void RetainedView::Visit(GameObject& obj, const LayoutFrame& frame, int canvasOr
   }
   for (Transform* child : obj.transform().children()) {
     GameObject& o = child->gameObject();
-    Visit(o, ChildFrame(frame, RectOf(o), glm::vec2(child->localScale())), canvasOrder);
+    Visit(o, ChildFrame(frame, RectOf(o), glm::vec2(child->localScale())), childClip, canvasOrder);
   }
 }
 

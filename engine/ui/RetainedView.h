@@ -5,7 +5,7 @@
 // sibling order, every active element below it: parents draw before their children and later
 // siblings over earlier ones. Each enabled picture or text becomes one item, in drawing order (back
 // to front), with its rectangle in screen pixels (top-left origin). An element whose layout is not a
-// finite number is left out (logged once per element).
+// finite number is left out (logged once per element). A RectMask cuts what lies below it.
 
 #include <vector>
 
@@ -31,6 +31,7 @@ enum class UiDrawKind { Image, Text };
 struct UiDrawItem {
   UiDrawKind kind = UiDrawKind::Image;
   Rect rect;
+  Rect clip;    // the masks above it cut it to this (the screen when there is none)
   Color color;  // the picture's tint; a text's base colour (runs carry their own)
   const GameObject* object = nullptr;
   int canvasOrder = 0;  // the sortingOrder of the canvas it belongs to
@@ -61,10 +62,10 @@ class RetainedView {
 
  private:
   struct Target {
-    Rect rect;
+    Rect rect;  // already cut by the masks above it
     GameObject* object;
   };
-  void Visit(GameObject& obj, const LayoutFrame& frame, int canvasOrder);
+  void Visit(GameObject& obj, const LayoutFrame& frame, const Rect& clip, int canvasOrder);
 
   Runtime* rt_ = nullptr;
   glm::vec2 screen_{0.0f};

@@ -22,9 +22,11 @@
 #include "engine/ui/PointerDispatcher.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/Rect.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RetainedView.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiEvent.h"
 
