@@ -28,11 +28,10 @@ const RectTransform* RectOf(const GameObject& obj) {
   return nullptr;
 }
 
-Graphic* GraphicOf(Component* c) {
-  const std::type_info& t = typeid(*c);
+Graphic* GraphicOf(Component* c, const std::type_info& t) {
   if (t == typeid(Image)) return static_cast<Image*>(c);
   if (t == typeid(Text)) return static_cast<Text*>(c);
-  if (t == typeid(RectTransform) || t == typeid(Transform) || t == typeid(RectMask)) return nullptr;
+  if (t == typeid(RectTransform) || t == typeid(Transform)) return nullptr;
   return dynamic_cast<Graphic*>(c);
 }
 
@@ -55,11 +54,12 @@ void RetainedView::Visit(GameObject& obj, const LayoutFrame& frame, const Rect& 
   const bool finite = rect.IsFinite();
   Rect childClip = clip;
   for (auto& c : obj.components()) {
-    if (typeid(*c) == typeid(RectMask) && finite && static_cast<RectMask*>(c.get())->IsActiveAndEnabled()) {
-      childClip = clip.Intersect(rect);
+    const std::type_info& type = typeid(*c);
+    if (type == typeid(RectMask)) {
+      if (finite && static_cast<RectMask*>(c.get())->IsActiveAndEnabled()) childClip = clip.Intersect(rect);
       continue;
     }
-    Graphic* g = GraphicOf(c.get());
+    Graphic* g = GraphicOf(c.get(), type);
     if (!g || !g->IsAlive() || !g->IsActiveAndEnabled()) continue;
     if (!finite) {
       if (rt_->State<BrokenLayouts>().reported.insert(obj.InstanceId()).second) {

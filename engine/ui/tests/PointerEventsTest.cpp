@@ -206,3 +206,27 @@ TEST_F(PointerEvents, DevicesSideBySideKeepTheirOwnPointers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PointerEvents, AButtonShowsHoverAndPressForTheFrontEnd) {
+  Device d;
+  ASSERT_TRUE(d.Load({CanvasObject("Canvas", {Element("Ok", 0, 0, 50, 50, {uitest::ImageComponent(), {{"type", "Button"}}})})}));
+  auto* ok = d.Find("Canvas/Ok")->GetComponent<Button>();
+  const std::vector<std::pair<std::function<void()>, Button::State>> steps = {
+      {[] {}, Button::State::Normal},
+      {[&] { d.gui->PointerMove({10, 10}); }, Button::State::Highlighted},
+      {[&] { d.gui->PointerDown({10, 10}); }, Button::State::Pressed},
+      {[&] { d.gui->PointerMove({100, 100}); }, Button::State::Normal},  // held, but the pointer left
+      {[&] { d.gui->PointerMove({12, 12}); }, Button::State::Pressed},
+      {[&] { d.gui->PointerUp({12, 12}); }, Button::State::Highlighted},
+      {[&] { ok->interactable = false; }, Button::State::Disabled},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].first();
+    d.Step();
+    EXPECT_EQ(ok->state(), steps[i].second) << "step " << i;
+  }
+}
+
+}  // namespace
