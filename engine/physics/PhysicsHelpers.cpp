@@ -13,6 +13,7 @@ void RegisterPhysicsTypes() {
   RegisterType<CharacterController>();
   RegisterType<Rigidbody>();
   RegisterType<WheelCollider>();
+  RegisterType<NavMeshAgent>();
 }
 
 namespace Physics {
