@@ -9,10 +9,10 @@
 
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Types.h"
+#include "items/ItemData.h"  // the catalogue field needs the complete type to bind
 
 namespace game {
 
-class ItemData;
 class FPSItemEquipment;
 
 class ItemManager : public eng::Behaviour {

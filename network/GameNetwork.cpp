@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/net/NetworkSystem.h"
+#include "engine/services/ServicesClient.h"
+#include "network/ServicesMatchMaker.h"
 #include "engine/runtime/Runtime.h"
 
 namespace game {
@@ -19,6 +21,15 @@ std::string MatchText(const MatchInfo& m) {
 
 void GameNetwork::Awake() {
   NetworkManager::Awake();
+  // The device's online services answer the match calls unless a test put its own service in.
+  if (!matchMaker_) {
+    if (auto* services = runtime().GetModule<eng::services::ServicesClient>()) {
+      matchMaker_ = std::make_shared<ServicesMatchMaker>(*services, [self = eng::Ref<GameNetwork>(this)] {
+        GameNetwork* me = self.Get();
+        return me ? std::make_pair(me->networkAddress, me->networkPort) : std::make_pair(std::string(), 0);
+      });
+    }
+  }
   // A single-player game lowers the connection limit for itself; hosting again restores the set one.
   configuredMaxConnections_ = maxConnections;
 }
@@ -63,6 +74,11 @@ void GameNetwork::OnMatchCreate(bool success, const std::string& extendedInfo, c
   }
   runtime().log().Info("Create match succeeded " + std::to_string(match.networkId) + " port:" +
                        std::to_string(match.port) + " domain:" + std::to_string(match.domain));
+  hostedMatch_ = match.networkId;
+  // The service lists a match only while its host keeps refreshing it.
+  runtime().CancelInvokes(*this);
+  runtime().InvokeRepeating(*this, [this] { if (matchMaker_) matchMaker_->KeepAlive(); }, kHeartbeatSeconds,
+                            kHeartbeatSeconds);
   StartHost();
 }
 
@@ -141,6 +157,9 @@ void GameNetwork::GetStartMatchMaker(bool active) {
 
 void GameNetwork::Disconnect() {
   MatchSelected.reset();
+  if (hostedMatch_ && matchMaker_) matchMaker_->DropMatch(*hostedMatch_);
+  hostedMatch_.reset();
+  runtime().CancelInvokes(*this);
   StopHost();
 }
 

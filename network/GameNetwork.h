@@ -67,7 +67,9 @@ class GameNetwork : public eng::net::NetworkManager {
   template <class Answer>
   auto Guard(Answer answer);
 
+  static constexpr float kHeartbeatSeconds = 10.0f;
   std::shared_ptr<MatchMaker> matchMaker_;
+  std::optional<uint64_t> hostedMatch_;  // the listed match this device hosts
   bool matchMakerActive_ = false;
   unsigned matchMakerGeneration_ = 0;
   int configuredMaxConnections_ = 4;

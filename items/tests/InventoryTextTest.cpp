@@ -45,7 +45,9 @@ TEST(InventoryTextRead, Cases) {
     SCOPED_TRACE(c.text);
     auto slots = ReadInventoryText(c.text, c.lists, KnownQN);
     ASSERT_EQ(slots.has_value(), c.read);
-    if (slots) EXPECT_EQ(Describe(*slots), c.slots);
+    if (slots) {
+      EXPECT_EQ(Describe(*slots), c.slots);
+    }
   }
 }
 
