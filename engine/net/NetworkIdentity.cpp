@@ -15,8 +15,14 @@ bool NetworkIdentity::hasAuthority() const {
 }
 
 const std::vector<NetworkBehaviour*>& NetworkIdentity::Behaviours() {
-  if (!behavioursCollected_) CollectBehaviours();
+  // Until it is spawned an object may still be gaining components; from then on the list is fixed.
+  if (!behavioursCollected_ || !spawned()) CollectBehaviours();
   return behaviours_;
+}
+
+void NetworkIdentity::Awake() {
+  // Binds the synchronised variables early, so the host's writes before spawning run their hooks.
+  CollectBehaviours();
 }
 
 int NetworkIdentity::IndexOf(const NetworkBehaviour& b) {

@@ -38,6 +38,7 @@ class NetworkIdentity final : public eng::Behaviour {
   const std::vector<NetworkBehaviour*>& Behaviours();
   int IndexOf(const NetworkBehaviour& b);
 
+  void Awake() override;
   void OnDestroy() override;
 
   static void Describe(auto& t) {

@@ -70,7 +70,7 @@ void NetworkSystem::Register(NetworkIdentity& id) {
   id.system_ = this;
   spawned_[id.netId_] = Ref<NetworkIdentity>(&id);
   spawnOrder_.push_back(id.netId_);
-  id.Behaviours();
+  id.CollectBehaviours();
 }
 
 void NetworkSystem::Forget(uint32_t netId) {

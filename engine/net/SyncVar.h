@@ -63,8 +63,13 @@ class SyncVar : public SyncVarBase {
   SyncVar() = default;
   SyncVar(const T& v) : value_(v) {}  // NOLINT: a field initialiser reads naturally as a value
   SyncVar(const SyncVar& o) : SyncVarBase(o), value_(o.value_) {}
+  // Copying into a fresh copy (a clone being made) takes the value; into a live field it is a write.
   SyncVar& operator=(const SyncVar& o) {
-    value_ = o.value_;
+    if (owner_) {
+      Set(o.value_);
+    } else {
+      value_ = o.value_;
+    }
     return *this;
   }
 
@@ -88,6 +93,12 @@ class SyncVar : public SyncVarBase {
   SyncVar& operator=(const T& v) {
     Set(v);
     return *this;
+  }
+
+  friend bool operator==(const SyncVar& a, const T& b)
+    requires std::equality_comparable<T>
+  {
+    return a.value_ == b;
   }
 
   // The layer's side: a received value, stored as it is.

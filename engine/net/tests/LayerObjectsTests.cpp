@@ -268,6 +268,31 @@ TEST_P(LayerObjects, DisconnectedClientsObjectsLeaveWithIt) {
   EXPECT_EQ(m.net(2).SpawnedCount(), 0u);
 }
 
+TEST(LayerSyncVars, HostWritesRunHooksEvenBeforeSpawnAndFieldCopiesAreWrites) {
+  LocalMatchOptions o;
+  o.clients = 0;
+  o.prepare = [](Runtime& rt, int) { MakeTemplates(rt); };
+  o.spawnTemplates = {"Crate"};
+  LocalMatch m(o);
+  ASSERT_TRUE(m.StartHost());
+  Runtime::Scope scope(m.host());
+  GameObject* a = m.host().Instantiate(m.host().templates().Find("Crate"), glm::vec3(0), glm::quat(1, 0, 0, 0));
+  Health* h = HealthOf(a);
+  h->HP = 10;  // the player spawner sets fields like this before handing the object out
+  ASSERT_EQ(h->hookCalls.size(), 1u);
+  EXPECT_EQ(h->hookCalls[0].fieldAtCall, 100);
+  m.net(0).Spawn(*a);
+  GameObject* b = SpawnCrate(m, "B");
+  HealthOf(b)->Label = "copied";
+  h->ClearDirtyBits();
+  h->Label = HealthOf(b)->Label;  // one live field into another is a write like any other
+  EXPECT_TRUE(h->Label == "copied");
+  EXPECT_EQ(h->DirtyBits(), 2u);
+  GameObject* clone = m.host().Instantiate(*a);  // copies take the value, not the binding
+  EXPECT_EQ(HealthOf(clone)->HP.Get(), 10);
+  EXPECT_EQ(HealthOf(clone)->DirtyBits(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LayerObjects, ::testing::Values(TransportKind::Memory, TransportKind::Enet),
                          [](const auto& info) { return std::string(testing::ToString(info.param)); });
 
