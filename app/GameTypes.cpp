@@ -1,14 +1,45 @@
 #include "app/GameTypes.h"
 
 #include "app/DemoComponents.h"
+#include "core/CoreTypes.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/net/NetworkManager.h"
+#include "engine/net/NetworkSystem.h"
+#include "engine/physics/Navigation.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Render.h"
+#include "engine/services/ServicesClient.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/Ui.h"
+#include "items/ItemTypes.h"
 
 namespace app {
 
-void RegisterGameTypes() { RegisterDemoComponents(); }
+void RegisterGameTypes() {
+  eng::RegisterRenderTypes();
+  eng::RegisterPhysicsTypes();
+  eng::ui::RegisterUiTypes();
+  eng::RegisterAnimTypes();
+  eng::RegisterAudioTypes();
+  eng::net::RegisterLayerTypes();
+  game::RegisterCoreTypes();
+  game::RegisterItemTypes();
+  RegisterDemoComponents();
+}
 
 void AddModules(eng::Runtime& rt, bool headless) {
-  (void)rt;
-  (void)headless;
+  (void)headless;  // headless devices keep every model; only the window front end is left out
+  // Order is the order of each frame's module calls: input and the network's receive come first.
+  rt.AddModule<eng::Input>(rt);
+  rt.AddModule<eng::net::NetworkSystem>(rt);
+  rt.AddModule<eng::services::ServicesClient>(rt, eng::services::ServicesClient::Options{});
+  rt.AddModule<eng::PhysicsWorld>(rt);
+  rt.AddModule<eng::Navigation>(rt);
+  rt.AddModule<eng::Audio>(rt);
+  rt.AddModule<eng::ui::Gui>(rt);
 }
 
 bool WindowSupported() { return false; }
