@@ -1,7 +1,9 @@
 // varnoketh: the game's executable.
 //
 // Exit codes: 0 the game ended normally, 2 the command line was wrong, 3 the game's data could not
-// be loaded, 4 no window could be opened, 130/143 stopped by SIGINT/SIGTERM (the store is committed).
+// be loaded, 4 no window could be opened (no display or no OpenGL 3.3: use --headless or Xvfb),
+// 5 the screenshot asked for could not be written, 130/143 stopped by SIGINT/SIGTERM (the store is
+// committed).
 #include <CLI/CLI.hpp>
 
 #include <atomic>
@@ -9,19 +11,25 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "app/GameTypes.h"
+#include "app/PlayerSettings.h"
 #include "app/UserFolders.h"
+#include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
+#ifdef VK_HAS_WINDOW
+#include "engine/window/WindowModule.h"
+#endif
 
 namespace {
 
 std::atomic<int> gSignal{0};
 extern "C" void OnSignal(int sig) { gSignal = sig; }
 
-enum ExitCode { kOk = 0, kUsage = 2, kData = 3, kNoWindow = 4 };
+enum ExitCode { kOk = 0, kUsage = 2, kData = 3, kNoWindow = 4, kNoScreenshot = 5 };
 
 }  // namespace
 
@@ -39,6 +47,27 @@ int main(int argc, char** argv) {
   cli.add_option("--user-dir", userDir, "folder for the player's store (default: the XDG data folder)");
   cli.add_option("--log-level", logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
+  // The window. Settings come from the settings file; these flags override them for this run.
+  std::string screenshot, resolution, settingsFile;
+  double screenshotAfter = 0.0, quitAfter = -1.0;
+  std::optional<bool> fullscreen;
+  std::optional<float> mouseSensitivity, volume;
+  bool saveSettings = false;
+  cli.add_option("--screenshot", screenshot, "write a PNG of the frame to FILE (needs the window)");
+  cli.add_option("--screenshot-after", screenshotAfter, "seconds of game time before the screenshot (default 0)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--quit-after", quitAfter, "quit after this many seconds of game time (after the screenshot)")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_flag_callback("--fullscreen", [&] { fullscreen = true; }, "fill the screen");
+  cli.add_flag_callback("--windowed", [&] { fullscreen = false; }, "play in a window");
+  cli.add_option("--resolution", resolution, "window size, e.g. 1280x720");
+  cli.add_option_function<float>("--mouse-sensitivity", [&](const float& v) { mouseSensitivity = v; },
+                                 "how far the mouse turns the view (0.01 to 20, default 1)")
+      ->check(CLI::Range(0.01f, 20.0f));
+  cli.add_option_function<float>("--volume", [&](const float& v) { volume = v; }, "sound volume, 0 to 1")
+      ->check(CLI::Range(0.0f, 1.0f));
+  cli.add_option("--settings", settingsFile, "settings file (default: settings.json in the XDG config folder)");
+  cli.add_flag("--save-settings", saveSettings, "keep the window, mouse and volume flags of this run in the settings file");
   cli.add_flag_callback("--version", [] {
     std::cout << "varnoketh " << app::kGameVersion << "\n";
     throw CLI::Success();
@@ -61,14 +90,58 @@ int main(int argc, char** argv) {
   options.version = app::kGameVersion;
   eng::ParseLogLevel(logLevel, options.echoLevel);
 
-  if (!headless && !app::WindowSupported()) {
+  app::PlayerSettings settings;
+  if (settingsFile.empty()) settingsFile = app::UserConfigFolder() + "/settings.json";
+  std::vector<std::string> problems;
+  app::LoadPlayerSettings(settingsFile, settings, problems);
+  for (const std::string& p : problems) std::cerr << "varnoketh: settings: " << p << "\n";
+  if (!resolution.empty() && !app::ParseResolution(resolution, settings.width, settings.height)) {
+    std::cerr << "varnoketh: --resolution must look like 1280x720 (each side 320 to 16384)\n";
+    return kUsage;
+  }
+  if (fullscreen) settings.fullscreen = *fullscreen;
+  if (mouseSensitivity) settings.mouseSensitivity = *mouseSensitivity;
+  if (volume) settings.volume = *volume;
+  if (saveSettings) {
+    std::string error;
+    if (!app::SavePlayerSettings(settingsFile, settings, &error)) std::cerr << "varnoketh: " << error << "\n";
+  }
+  if (headless && !screenshot.empty()) {
+    std::cerr << "varnoketh: --screenshot needs the window; leave out --headless (use xvfb-run without a display)\n";
+    return kUsage;
+  }
+
+#ifndef VK_HAS_WINDOW
+  if (!headless) {
     std::cerr << "varnoketh: this build has no window front end; running headless\n";
     headless = true;
   }
+#endif
 
+  eng::RegisterRenderTypes();  // cameras, lights and renderers are named by every scene, headless too
   app::RegisterGameTypes();
   eng::Runtime rt(options);
   app::AddModules(rt, headless);
+
+#ifdef VK_HAS_WINDOW
+  eng::WindowModule* front = nullptr;
+  if (!headless) {
+    eng::FrontEndOptions view;
+    view.window.width = settings.width;
+    view.window.height = settings.height;
+    view.window.fullscreen = settings.fullscreen;
+    view.window.vsync = settings.vsync;
+    view.mouseSensitivity = settings.mouseSensitivity;
+    view.volume = settings.volume;
+    std::string error;
+    front = eng::WindowModule::Attach(rt, view, &error);
+    if (!front) {
+      std::cerr << "varnoketh: " << error << "\n";
+      return kNoWindow;
+    }
+    if (!screenshot.empty()) front->RequestScreenshot(screenshot, screenshotAfter);
+  }
+#endif
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
@@ -93,6 +166,12 @@ int main(int argc, char** argv) {
   while (!rt.QuitRequested() && gSignal == 0) {
     if (frames >= 0 && frame >= frames) break;
     if (seconds >= 0 && rt.time().time >= seconds - 1e-9) break;
+#ifdef VK_HAS_WINDOW
+    // --quit-after waits for a screenshot still to come, so the two flags can share one number.
+    if (quitAfter >= 0 && rt.time().time >= quitAfter - 1e-9 && !(front && front->ScreenshotPending())) break;
+#else
+    if (quitAfter >= 0 && rt.time().time >= quitAfter - 1e-9) break;
+#endif
     float dt = fixedFrame;
     if (!headless) {
       auto now = std::chrono::steady_clock::now();
@@ -102,7 +181,19 @@ int main(int argc, char** argv) {
     rt.Step(dt);
     ++frame;
   }
+#ifdef VK_HAS_WINDOW
+  bool screenshotFailed = front && !screenshot.empty() && front->LastScreenshot() != screenshot;
+  if (screenshotFailed) {
+    std::cerr << "varnoketh: no screenshot written"
+              << (front->LastScreenshotError().empty() ? std::string(" (the run ended first)")
+                                                       : ": " + front->LastScreenshotError())
+              << "\n";
+  }
+#else
+  bool screenshotFailed = false;
+#endif
   rt.Shutdown();
   if (gSignal != 0) return 128 + gSignal.load();
+  if (screenshotFailed) return kNoScreenshot;
   return rt.ExitCode();
 }

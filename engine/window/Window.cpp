@@ -8,7 +8,13 @@ namespace eng {
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
-    if (error) *error = what + ": " + SDL_GetError() + "; " + kNoWindowAdvice;
+    if (error) {
+      *error = what;
+      *error += ": ";
+      *error += SDL_GetError();
+      *error += "; ";
+      *error += kNoWindowAdvice;
+    }
     return nullptr;
   };
   if (options.width < 1 || options.height < 1) {
@@ -19,6 +25,18 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display to open a window on");
   // SDL counts its subsystems' users; every window holds one use, given back when it closes.
   auto window = std::unique_ptr<Window>(new Window());
+  // Without a display SDL falls back to drawing off screen, which would leave a player looking at
+  // nothing; only take that when someone asked for it by name (SDL_VIDEODRIVER=offscreen).
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+      !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    if (error) {
+      *error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); ";
+      *error += kNoWindowAdvice;
+    }
+    return nullptr;
+  }
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -25,6 +25,16 @@ TEST(NoDisplay, OpeningAWindowFailsWithAdvice) {
   unsetenv("DISPLAY");
 }
 
+TEST(NoDisplay, NoDisplayAtAllIsRefusedRatherThanDrawnOffScreen) {
+  // SDL would fall back to its off-screen driver here; a player would see nothing.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  std::string error;
+  EXPECT_EQ(Window::Open({}, &error), nullptr);
+  EXPECT_NE(error.find("--headless"), std::string::npos) << error;
+}
+
 TEST(NoDisplay, ImpossibleWindowSizesAreRefusedBeforeTouchingTheSystem) {
   for (auto [w, h] : {std::pair{0, 720}, std::pair{1280, -1}}) {
     WindowOptions options;

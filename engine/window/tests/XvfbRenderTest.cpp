@@ -157,21 +157,27 @@ TEST_F(XvfbRenderTest, ClosingTheWindowQuitsAndAResizeChangesTheScreenSize) {
   EXPECT_TRUE(rt.QuitRequested());
 }
 
+// Each test opens its own sound output, so its queue starts empty and the first frame tops it up
+// in full, whatever the clock on the wall says.
 TEST_F(XvfbRenderTest, TheAudioModuleIsMixedIntoTheSoundOutput) {
   ASSERT_TRUE(front->hasSound()) << "SDL's dummy sound driver stands in for a sound card";
   rt.Step(1.0f / 60.0f);
   EXPECT_EQ(front->audioFramesMixed(), 0) << "no audio module, nothing to mix";
-  auto& audio = rt.AddModule<Audio>(rt, front->audioSampleRate());
-  audio.PlayClipAtPoint(AudioClipAsset{"tone:440:0.5"}, glm::vec3(0), 1.0f);
+  rt.AddModule<Audio>(rt, front->audioSampleRate());
   rt.Step(1.0f / 60.0f);
   EXPECT_GE(front->audioFramesMixed(), front->audioSampleRate() / 20) << "the queue is topped up a little ahead";
+}
+
+TEST_F(XvfbRenderTest, APlayingToneReachesTheOutput) {
+  auto& audio = rt.AddModule<Audio>(rt, front->audioSampleRate());
+  audio.PlayClipAtPoint(AudioClipAsset{"tone:440:0.5"}, glm::vec3(0), 1.0f);
   float peak = 0;
   front->SetAudioMixer([&](float* out, int frames) {
     audio.Mix(out, frames, 2, front->audioSampleRate());
     for (int i = 0; i < frames * 2; ++i) peak = std::max(peak, std::abs(out[i]));
   });
-  for (int i = 0; i < 10; ++i) rt.Step(1.0f / 60.0f);
-  EXPECT_GT(peak, 0.01f) << "the tone reaches the output";
+  rt.Step(1.0f / 60.0f);
+  EXPECT_GT(peak, 0.01f);
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "app/PlayerSettings.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace app {
+
+namespace {
+
+constexpr int kMinSide = 320, kMaxSide = 16384;
+
+}  // namespace
+
+bool ParseResolution(const std::string& text, int& width, int& height) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+  try {
+    size_t used = 0;
+    int w = std::stoi(text.substr(0, x), &used);
+    if (used != x) return false;
+    int h = std::stoi(text.substr(x + 1), &used);
+    if (used != text.size() - x - 1) return false;
+    if (w < kMinSide || h < kMinSide || w > kMaxSide || h > kMaxSide) return false;
+    width = w;
+    height = h;
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool LoadPlayerSettings(const std::string& path, PlayerSettings& s, std::vector<std::string>& problems) {
+  std::ifstream in(path);
+  if (!in) return true;
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (!doc.is_object()) {
+    problems.push_back(path + " is not a JSON object; using the default settings");
+    return false;
+  }
+  auto number = [&](const char* key, float lo, float hi, float& out) {
+    if (!doc.contains(key)) return;
+    const auto& v = doc[key];
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
+      problems.push_back(std::string(key) + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+      return;
+    }
+    out = v.get<float>();
+  };
+  auto flag = [&](const char* key, bool& out) {
+    if (!doc.contains(key)) return;
+    if (!doc[key].is_boolean()) {
+      problems.push_back(std::string(key) + " must be true or false");
+      return;
+    }
+    out = doc[key].get<bool>();
+  };
+  flag("fullscreen", s.fullscreen);
+  flag("vsync", s.vsync);
+  number("mouseSensitivity", 0.01f, 20.0f, s.mouseSensitivity);
+  number("volume", 0.0f, 1.0f, s.volume);
+  if (doc.contains("resolution")) {
+    const auto& r = doc["resolution"];
+    if (!r.is_string() || !ParseResolution(r.get<std::string>(), s.width, s.height)) {
+      problems.push_back("resolution must be text such as \"1280x720\" (each side 320 to 16384)");
+    }
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    static const char* kKnown[] = {"fullscreen", "vsync", "mouseSensitivity", "volume", "resolution"};
+    bool known = false;
+    for (const char* k : kKnown) known = known || it.key() == k;
+    if (!known) problems.push_back("unknown setting \"" + it.key() + "\"");
+  }
+  return true;
+}
+
+bool SavePlayerSettings(const std::string& path, const PlayerSettings& s, std::string* error) {
+  nlohmann::json doc = {{"fullscreen", s.fullscreen},
+                        {"resolution", std::to_string(s.width) + "x" + std::to_string(s.height)},
+                        {"mouseSensitivity", s.mouseSensitivity},
+                        {"volume", s.volume},
+                        {"vsync", s.vsync}};
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  // Written beside and renamed over, so a crash never leaves half a settings file.
+  std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    if (!(out << doc.dump(2) << "\n")) {
+      if (error) *error = "could not write " + temp;
+      return false;
+    }
+  }
+  std::filesystem::rename(temp, path, ec);
+  if (ec) {
+    if (error) *error = "could not replace " + path + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace app

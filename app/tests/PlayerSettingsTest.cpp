@@ -1,0 +1,92 @@
+// The player's settings file: read over the defaults, bad values named and skipped, written back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/PlayerSettings.h"
+
+using namespace app;
+
+namespace {
+
+class PlayerSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("vk_settings_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    path = (dir / "settings.json").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void Write(const std::string& text) { std::ofstream(path) << text; }
+
+  std::filesystem::path dir;
+  std::string path;
+};
+
+TEST_F(PlayerSettingsTest, AMissingFileLeavesTheDefaultsAndWritingReadsBack) {
+  PlayerSettings s;
+  std::vector<std::string> problems;
+  EXPECT_TRUE(LoadPlayerSettings(path, s, problems));
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(s.width, 1280);
+
+  s.fullscreen = true;
+  s.width = 1920;
+  s.height = 1080;
+  s.mouseSensitivity = 2.5f;
+  s.volume = 0.25f;
+  std::string error;
+  ASSERT_TRUE(SavePlayerSettings((dir / "sub" / "settings.json").string(), s, &error)) << error;
+  PlayerSettings back;
+  ASSERT_TRUE(LoadPlayerSettings((dir / "sub" / "settings.json").string(), back, problems));
+  EXPECT_TRUE(back.fullscreen);
+  EXPECT_EQ(back.width, 1920);
+  EXPECT_EQ(back.height, 1080);
+  EXPECT_FLOAT_EQ(back.mouseSensitivity, 2.5f);
+  EXPECT_FLOAT_EQ(back.volume, 0.25f);
+  EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(PlayerSettingsTest, BadValuesAreNamedAndSkippedGoodOnesStillRead) {
+  Write(R"({"fullscreen": "yes", "volume": 3, "mouseSensitivity": 0.5, "resolution": "big", "colour": 1})");
+  PlayerSettings s;
+  std::vector<std::string> problems;
+  EXPECT_TRUE(LoadPlayerSettings(path, s, problems));
+  EXPECT_FLOAT_EQ(s.mouseSensitivity, 0.5f);
+  EXPECT_FALSE(s.fullscreen);
+  EXPECT_FLOAT_EQ(s.volume, 1.0f);
+  EXPECT_EQ(s.width, 1280);
+  ASSERT_EQ(problems.size(), 4u);
+  for (const char* named : {"fullscreen", "volume", "resolution", "colour"}) {
+    bool found = false;
+    for (auto& p : problems) found = found || p.find(named) != std::string::npos;
+    EXPECT_TRUE(found) << named;
+  }
+
+  Write("[1, 2");
+  problems.clear();
+  EXPECT_FALSE(LoadPlayerSettings(path, s, problems));
+  ASSERT_EQ(problems.size(), 1u);
+}
+
+TEST(Resolution, TextFormsAcceptedAndRefused) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int w, h;
+  } cases[] = {{"1280x720", true, 1280, 720}, {"800X600", true, 800, 600}, {"x720", false, 0, 0},
+               {"1280x", false, 0, 0},        {"12a0x720", false, 0, 0},   {"100x100", false, 0, 0},
+               {"-1280x720", false, 0, 0},    {"99999x720", false, 0, 0},  {"", false, 0, 0}};
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    EXPECT_EQ(ParseResolution(c.text, w, h), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(w, c.w);
+      EXPECT_EQ(h, c.h);
+    }
+  }
+}
+
+}  // namespace
