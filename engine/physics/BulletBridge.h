@@ -105,6 +105,9 @@ struct WorldImpl {
   std::vector<std::unique_ptr<ColliderSlot>> colliders;  // joining order
   std::vector<std::unique_ptr<BodySlot>> bodies;
   std::vector<WheelCollider*> wheels;
+  // Colliders added since the last step: their fields are often set right after AddComponent,
+  // so queries look at these again before they run.
+  std::vector<ColliderSlot*> fresh;
   uint32_t matrix[kMaxLayers];  // bit j of row i: layers i and j collide
   uint64_t nextOrder = 1;
   float lastDt = 0.02f;

@@ -127,6 +127,7 @@ unsigned CharacterController::Move(const glm::vec3& motion) {
     velocity_ = glm::vec3(0.0f);
     return flags_;
   }
+  if (world()) world()->CatchUpNewColliders();
   ColliderSlot* s = slot();
   if (!s || !s->object || !world()) {
     // Out of the world nothing stops it.

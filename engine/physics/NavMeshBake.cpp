@@ -226,6 +226,10 @@ bool BakeJob::Polygons() {
 }
 
 bool BakeJob::TakeResult(NavImpl& into) {
+  if (!finished() || !navData_) {
+    if (error.empty()) error = "the bake has not finished";
+    return false;
+  }
   dtNavMesh* mesh = dtAllocNavMesh();
   if (!mesh || dtStatusFailed(mesh->init(navData_, navDataSize_, DT_TILE_FREE_DATA))) {
     dtFreeNavMesh(mesh);

@@ -101,6 +101,7 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
   glm::vec3 unit;
   float length;
   if (!CheckRay(rt_.log(), origin, direction, maxDistance, unit, length)) return false;
+  CatchUpNewColliders();
   RayCallback cb;
   cb.filter.layerMask = layerMask;
   cb.filter.hitTriggers = triggers == QueryTriggers::UseGlobal ? QueriesHitTriggers : triggers == QueryTriggers::Collide;
@@ -116,6 +117,7 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const glm::vec3& origin, const 
   glm::vec3 unit;
   float length;
   if (!CheckRay(rt_.log(), origin, direction, maxDistance, unit, length)) return out;
+  CatchUpNewColliders();
   RayCallback cb;
   cb.collectAll = true;
   cb.filter.layerMask = layerMask;
@@ -157,6 +159,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const glm::vec3& center, floa
     rt_.log().Warning("physics: sphere overlap refused: centre or radius is not a finite, non-negative number");
     return out;
   }
+  CatchUpNewColliders();
   btSphereShape sphere(std::max(radius, 1e-4f));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);

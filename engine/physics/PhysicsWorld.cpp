@@ -352,8 +352,26 @@ void PhysicsWorld::Add(Collider& c) {
   c.world_ = this;
   ColliderSlot& s = *slot;
   impl_->colliders.push_back(std::move(slot));
+  impl_->fresh.push_back(&s);
   WorldOps ops{*this, *impl_};
   if (ops.Build(s)) ops.Attach(s);
+}
+
+void PhysicsWorld::CatchUpNewColliders() {
+  auto& im = *impl_;
+  if (im.fresh.empty()) return;
+  std::vector<ColliderSlot*> fresh;
+  fresh.swap(im.fresh);
+  WorldOps ops{*this, im};
+  for (ColliderSlot* s : fresh) {
+    Collider& c = *s->collider;
+    const bool moved = s->object && ColliderPose(*s).position != s->lastPosition;
+    if (moved || c.Shape() != s->spec || c.transform().lossyScale() != s->scale || c.IsTrigger != s->trigger ||
+        c.gameObject().layer != s->layer) {
+      ops.Rebuild(*s);
+    }
+  }
+  im.fresh = std::move(fresh);  // still fresh until the step: they may change again this frame
 }
 
 void PhysicsWorld::RefreshCollider(Collider& c) {
@@ -444,6 +462,7 @@ void PhysicsWorld::Remove(WheelCollider& wc) {
 void PhysicsWorld::FixedStep(float dt) {
   if (!(dt > 0.0f)) return;
   impl_->lastDt = dt;
+  impl_->fresh.clear();
   SyncFromScene();
   UpdateVehicles(dt);
   for (auto& b : impl_->bodies) b->preStepVelocity = ToGlm(b->rb->getLinearVelocity());
@@ -540,7 +559,8 @@ void PhysicsWorld::SyncToScene() {
   }
 }
 
-WorldTriangles PhysicsWorld::StaticGeometry(int layerMask) const {
+WorldTriangles PhysicsWorld::StaticGeometry(int layerMask) {
+  CatchUpNewColliders();
   WorldTriangles out;
   for (auto& s : impl_->colliders) {
     if (!s->object || s->trigger || s->moves || !(GroupOf(s->layer) & layerMask)) continue;
@@ -557,6 +577,7 @@ void PhysicsWorld::Remove(Collider& c) {
   if (!c.slot_) return;
   ColliderSlot* s = c.slot_;
   const uint64_t order = s->order;
+  std::erase(impl_->fresh, s);
   WorldOps{*this, *impl_}.Detach(*s);
   c.slot_ = nullptr;
   auto& list = impl_->colliders;
@@ -570,6 +591,7 @@ void PhysicsWorld::Forget(Collider& c) {
   if (!c.slot_) return;
   ColliderSlot* s = c.slot_;
   auto& im = *impl_;
+  std::erase(im.fresh, s);
   if (s->object && s->object->getBroadphaseHandle()) im.world.removeCollisionObject(s->object.get());
   if (s->body) {
     auto& kids = s->body->children;

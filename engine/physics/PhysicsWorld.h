@@ -65,7 +65,7 @@ class PhysicsWorld final : public Module {
                    QueryTriggers triggers = QueryTriggers::UseGlobal);
 
   // The solid, static scene as triangles (no triggers, no bodies, no characters).
-  WorldTriangles StaticGeometry(int layerMask = kAllLayers) const;
+  WorldTriangles StaticGeometry(int layerMask = kAllLayers);
 
   size_t ColliderCount() const;
   size_t BodyCount() const;
@@ -83,6 +83,8 @@ class PhysicsWorld final : public Module {
   void Forget(Rigidbody& b);
   void RefreshCollider(Collider& c);  // shape or trigger flag changed: rebuild now
   void RefreshBody(Rigidbody& b);     // mass, drag, flags or centre of mass changed
+  // Colliders added since the last step pick up fields set after AddComponent (queries call this).
+  void CatchUpNewColliders();
   physics_detail::WorldImpl& impl() const { return *impl_; }
 
  private:
