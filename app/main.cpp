@@ -17,7 +17,6 @@
 #include "app/GameTypes.h"
 #include "app/PlayerSettings.h"
 #include "app/UserFolders.h"
-#include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
 #ifdef VK_HAS_WINDOW
@@ -118,7 +117,6 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  eng::RegisterRenderTypes();  // cameras, lights and renderers are named by every scene, headless too
   app::RegisterGameTypes();
   eng::Runtime rt(options);
   app::AddModules(rt, headless);
