@@ -75,7 +75,9 @@ TEST_F(Queries, LayerMasksPickWhichCollidersRaysSee) {
     EXPECT_EQ(names, c.expected);
     RaycastHit hit;
     EXPECT_EQ(Physics::Raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, c.mask), !c.expected.empty());
-    if (!c.expected.empty()) EXPECT_EQ(hit.gameObject->name, c.expected.front());
+    if (!c.expected.empty()) {
+      EXPECT_EQ(hit.gameObject->name, c.expected.front());
+    }
   }
   EXPECT_EQ(LayerMask::NameToLayer("NoSuchLayer"), -1);
   EXPECT_EQ(LayerMask::GetMask({"NoSuchLayer"}), 0);
@@ -210,6 +212,64 @@ TEST_F(Queries, BadInputIsRefusedWithALogLine) {
   EXPECT_TRUE(Physics::OverlapSphere({0, 0, 5}, -1.0f).empty());
   EXPECT_TRUE(Physics::OverlapSphere({nan, 0, 5}, 1.0f).empty());
   EXPECT_EQ(rt.log().Count("sphere overlap refused"), 2);
+}
+
+TEST_F(Queries, MeshesAndTerrainsAreHitWhereTheirSurfacesAre) {
+  // A ramp of two triangles rising from y = 0 at z = 0 to y = 2 at z = 4, wound either way.
+  GameObject* ramp = rt.CreateObject("ramp");
+  ramp->transform().SetPosition({10, 0, 0});
+  auto* mesh = ramp->AddComponent<MeshCollider>();
+  mesh->SetMesh({{-1, 0, 0}, {1, 0, 0}, {1, 2, 4}, {-1, 2, 4}}, {0, 1, 2, 0, 3, 2});
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({10, 5, 2}, {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.gameObject.Get(), ramp);
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+  EXPECT_NEAR(std::fabs(hit.normal.y), 2.0f / std::sqrt(5.0f), 1e-3f);
+  EXPECT_EQ(Physics::RaycastAll({10, 5, 2}, {0, -1, 0}).size(), 1u) << "one hit per collider, not per triangle";
+
+  // A terrain 8 x 8 with a hill: the ray lands where the samples say.
+  GameObject* land = rt.CreateObject("land");
+  land->transform().SetPosition({-20, 0, -20});
+  auto* terrain = land->AddComponent<TerrainCollider>();
+  terrain->Size = {8, 4, 8};
+  std::vector<float> heights(9 * 9, 0.0f);
+  heights[4 * 9 + 4] = 1.0f;  // the middle sample, 4 high
+  heights[4 * 9 + 5] = 0.5f;
+  terrain->SetHeights(9, heights);
+  Steps(1);
+  ASSERT_TRUE(Physics::Raycast({-16, 10, -16}, {0, -1, 0}, &hit));
+  EXPECT_EQ(hit.gameObject.Get(), land);
+  EXPECT_NEAR(hit.point.y, 4.0f, 1e-2f);
+  EXPECT_NEAR(terrain->SampleHeight(-16, -16), 4.0f, 1e-4f);
+  ASSERT_TRUE(Physics::Raycast({-15.5f, 10, -16}, {0, -1, 0}, &hit));
+  EXPECT_NEAR(hit.point.y, terrain->SampleHeight(-15.5f, -16), 0.05f);
+  ASSERT_TRUE(Physics::Raycast({-13, 10, -13}, {0, -1, 0}, &hit));
+  EXPECT_NEAR(hit.point.y, 0.0f, 1e-2f);
+
+  // Broken data is refused, and the collider stays out of the world.
+  struct Bad {
+    const char* what;
+    std::vector<glm::vec3> verts;
+    std::vector<int> tris;
+    const char* log;
+  };
+  const Bad bad[] = {
+      {"index out of range", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 3}, "mesh index out of range"},
+      {"only slivers", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2}, "only degenerate triangles"},
+      {"not whole triangles", {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1}, "not a multiple of 3"},
+      {"NaN vertex", {{0, std::nanf(""), 0}, {1, 0, 0}, {0, 0, 1}}, {0, 1, 2}, "not a finite number"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    mesh->SetMesh(b.verts, b.tris);
+    Steps(1);
+    EXPECT_FALSE(mesh->InWorld());
+    EXPECT_TRUE(rt.log().Contains(b.log));
+  }
+  terrain->SetHeights(9, std::vector<float>(10, 0.0f));
+  Steps(1);
+  EXPECT_FALSE(terrain->InWorld());
+  EXPECT_TRUE(rt.log().Contains("resolution x resolution"));
 }
 
 TEST(QueriesWithoutAWorld, FindNothing) {
