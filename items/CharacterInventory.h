@@ -163,14 +163,14 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
     eng::net::Sync(t, "StickerTextData", &CharacterInventory::StickerTextData, 1u,
                    &CharacterInventory::OnInventoryChanged);
     eng::net::Sync(t, "UpdateCount", &CharacterInventory::UpdateCount, 2u);
-    eng::net::Cmd(t, &CharacterInventory::CmdUpdateOtherInventory);
-    eng::net::Cmd(t, &CharacterInventory::CmdAddItemSync);
-    eng::net::Cmd(t, &CharacterInventory::CmdRemoveItemSync);
-    eng::net::Cmd(t, &CharacterInventory::CmdPutCollector);
-    eng::net::Cmd(t, &CharacterInventory::CmdDropitem);
-    eng::net::TargetRpc(t, &CharacterInventory::TargetReturnItems);
-    eng::net::TargetRpc(t, &CharacterInventory::TargetTakeBackItems);
-    eng::net::TargetRpc(t, &CharacterInventory::TargetExchangeRefused);
+    eng::net::Cmd(t, "CmdUpdateOtherInventory", &CharacterInventory::CmdUpdateOtherInventory);
+    eng::net::Cmd(t, "CmdAddItemSync", &CharacterInventory::CmdAddItemSync);
+    eng::net::Cmd(t, "CmdRemoveItemSync", &CharacterInventory::CmdRemoveItemSync);
+    eng::net::Cmd(t, "CmdPutCollector", &CharacterInventory::CmdPutCollector);
+    eng::net::Cmd(t, "CmdDropitem", &CharacterInventory::CmdDropitem);
+    eng::net::TargetRpc(t, "TargetReturnItems", &CharacterInventory::TargetReturnItems);
+    eng::net::TargetRpc(t, "TargetTakeBackItems", &CharacterInventory::TargetTakeBackItems);
+    eng::net::TargetRpc(t, "TargetExchangeRefused", &CharacterInventory::TargetExchangeRefused);
   }
 
  private:

@@ -257,7 +257,10 @@ void CharacterInventory::Update() {
     Command(&CharacterInventory::CmdUpdateOtherInventory, GenStickerTextData());
     LateUpdateCount = UpdateCount;
   }
-  if (!IsReady && StickerTextData.Get() != GenStickerTextData()) onReceivedStickers(StickerTextData);
+  // An empty text applies nothing, so the comparison is only worth making once there is one.
+  if (!IsReady && !StickerTextData.Get().empty() && StickerTextData.Get() != GenStickerTextData()) {
+    onReceivedStickers(StickerTextData);
+  }
 }
 
 void CharacterInventory::LateUpdate() {
