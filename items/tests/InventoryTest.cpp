@@ -234,6 +234,8 @@ TEST(InventoryDrop, UniqueItemsBeyondTheirPoints) {
   EXPECT_TRUE(inv.DropItemBySameEquipType(w.Item(kHelmet)));
   EXPECT_TRUE(w.rt.log().Contains("Drop from slotHelmet"));
   EXPECT_FALSE(inv.DropItemBySameEquipType(w.Item(kAmmo)));
+  w.Step();
+  EXPECT_EQ(CountItemsInWorld(w.rt, "QN4"), 2) << "both helmets now lie in the world";
 }
 
 }  // namespace

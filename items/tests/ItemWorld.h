@@ -90,6 +90,8 @@ class ItemWorld {
     eng::GameObject* body = rt.Instantiate(rt.templates().Find("items/Survivor"), {0, 0, 0}, glm::quat(1, 0, 0, 0));
     auto* inv = body->GetComponent<CharacterInventory>();
     inv->EquipStarter = equipStarter;
+    // On a host the body is networked and owned by the host's own client, as a player's body is.
+    if (net->isServer()) net->Spawn(*body, 0);
     return *inv;
   }
 
