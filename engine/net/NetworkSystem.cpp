@@ -290,10 +290,6 @@ void NetworkSystem::HandleMessage(int from, uint8_t type, std::span<const uint8_
     case MsgType::Sync: return ClientHandleSync(r, body);
     case MsgType::Rpc: return ClientHandleCall(CallKind::Rpc, r);
     case MsgType::TargetRpc: return ClientHandleCall(CallKind::Target, r);
-    case MsgType::NotReady:
-      if (!r.Finish()) return LogDropped(&LayerCounters::malformed, "NotReady: " + r.Error());
-      clientReady_ = false;
-      return;
     default:
       return unexpected();
   }
@@ -508,14 +504,10 @@ void NetworkSystem::OnServerDisconnected(PeerId peer) {
 }
 
 void NetworkSystem::ClientDisconnected(DisconnectReason reason) {
-  lastDisconnect_ = reason;
   log().Info(std::string("network: disconnected from the host (") + ToString(reason) + ")");
   NetworkManager* m = manager();
-  bool wasConnected = clientConnected_;
-  clientConnected_ = false;
   Stop();
   lastDisconnect_ = reason;
-  (void)wasConnected;
   if (m) m->OnClientDisconnect();
 }
 

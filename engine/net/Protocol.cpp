@@ -20,7 +20,6 @@ const char* ToString(MsgType type) {
     case MsgType::Command: return "Command";
     case MsgType::Rpc: return "Rpc";
     case MsgType::TargetRpc: return "TargetRpc";
-    case MsgType::NotReady: return "NotReady";
   }
   return "unknown";
 }

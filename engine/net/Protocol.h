@@ -32,9 +32,8 @@ enum class MsgType : uint8_t {
   Command = 9,      // client -> host: varint netId, u8 behaviour, u8 call, arguments
   Rpc = 10,         // host -> clients: same layout as Command
   TargetRpc = 11,   // host -> one client: same layout as Command
-  NotReady = 12,    // host -> client: the host is changing scene; stop sending
 };
-inline constexpr uint8_t kMaxMsgType = 12;
+inline constexpr uint8_t kMaxMsgType = 11;
 
 const char* ToString(MsgType type);
 
