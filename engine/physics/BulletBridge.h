@@ -101,6 +101,7 @@ struct WorldImpl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   LayerFilter filter;
+  btSphereShape placeholder{0.25f};  // the shape of bodies without colliders (they touch nothing)
 
   std::vector<std::unique_ptr<ColliderSlot>> colliders;  // joining order
   std::vector<std::unique_ptr<BodySlot>> bodies;

@@ -1,6 +1,6 @@
 #pragma once
-// The physics module's entry header: colliders, bodies, the walker's capsule, wheels, the world
-// and the static query helpers.
+// The physics module's entry header: colliders, bodies, the walker's capsule, wheels, the world,
+// the static query helpers, and navigation (the baked mesh and its agents).
 //
 //   rt.AddModule<eng::PhysicsWorld>(rt);
 //   eng::RegisterPhysicsTypes();            // once, before scenes that name these components load

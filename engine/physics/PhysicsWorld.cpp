@@ -218,8 +218,7 @@ struct WorldOps {
                                 b.children[i]->shape.get());
     }
     btCollisionShape* shape = b.compound.get();
-    static btSphereShape placeholder(0.25f);  // immutable shape data, shared by bodies without colliders
-    if (b.children.empty()) shape = &placeholder;
+    if (b.children.empty()) shape = &im.placeholder;
     b.rb->setCollisionShape(shape);
     ApplySettings(b);
     // A body without colliders still moves, but touches nothing.
@@ -603,8 +602,7 @@ void PhysicsWorld::Forget(Collider& c) {
       s->body->inWorld = false;
     }
     s->body->compound.reset();
-    static btSphereShape placeholder(0.25f);
-    s->body->rb->setCollisionShape(&placeholder);
+    s->body->rb->setCollisionShape(&im.placeholder);
     s->body->dirty = true;
   }
   c.slot_ = nullptr;
