@@ -157,7 +157,9 @@ struct WorldOps {
     s.moves = character || rb != nullptr || c.gameObject().GetComponentInParent<CharacterController>() != nullptr;
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(s.shape.get());
-    int flags = obj->getCollisionFlags();
+    // Bullet makes every new object static; movers must not keep that flag or the broadphase
+    // would never pair them with static things.
+    int flags = 0;
     if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     flags |= s.moves ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     obj->setCollisionFlags(flags);

@@ -191,6 +191,38 @@ TEST_F(Notices, AFallingBodyHitsTheGroundOnceAndBothSidesHear) {
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
 }
 
+TEST_F(Notices, AWalkerAndTheVolumeItCarriesMeetStaticThings) {
+  // The walker's capsule stands in a ladder's volume; a pick-up volume it carries touches a coin.
+  GameObject* ladder = Box("ladder", {0, 1, 0}, {2, 2, 2});
+  ladder->GetComponent<BoxCollider>()->SetTrigger(true);
+  GameObject* coin = Sphere("coin", {6, 2.5f, 0}, 0.3f);  // above the capsule's head, in the hand's way
+  GameObject* walker = rt.CreateObject("walker");
+  walker->transform().SetPosition({-4, 0, 0});
+  walker->AddComponent<CharacterController>();
+  GameObject* hand = Sphere("hand", {0, 0, 0}, 0.5f);
+  hand->transform().SetParent(&walker->transform(), false);
+  hand->transform().SetLocalPosition({0, 2.5f, 0});
+  hand->GetComponent<SphereCollider>()->SetTrigger(true);
+  Listen(ladder, "L");
+  Listen(coin, "C");
+  for (int i = 0; i < 100; ++i) {
+    ++journal.step;
+    walker->GetComponent<CharacterController>()->Move({0.1f, 0, 0});
+    Steps(1);
+  }
+  std::vector<std::string> ladderLines;
+  for (auto& l : Only(journal.lines, "L:")) {
+    if (l.find(":walker@") != std::string::npos) ladderLines.push_back(l);
+  }
+  ASSERT_FALSE(ladderLines.empty());
+  EXPECT_EQ(ladderLines.front().substr(0, 15), "L:Enter:walker@");
+  EXPECT_EQ(ladderLines.back().substr(0, 14), "L:Exit:walker@");
+  auto coinLines = Only(journal.lines, "C:");
+  ASSERT_FALSE(coinLines.empty());
+  EXPECT_EQ(coinLines.front().substr(0, 12), "C:Enter:hand");
+  EXPECT_GT(walker->transform().position().x, 5.9f) << "the walker passed under the coin";
+}
+
 TEST_F(Notices, TheCollisionMatrixKeepsIgnoredLayersApart) {
   world->IgnoreLayerCollision(9, 12);
   EXPECT_TRUE(world->GetIgnoreLayerCollision(12, 9));
