@@ -1,6 +1,7 @@
 #include "items/ItemData.h"
 
 #include "characters/FPSItemEquipment.h"
+#include "engine/physics/Collider.h"
 #include "engine/runtime/Format.h"
 #include "engine/runtime/Routine.h"
 #include "engine/scene/GameObject.h"
@@ -49,7 +50,7 @@ void ItemData::Start() {
   if (Diario && Player) Pickup(*Player);
 }
 
-void ItemData::OnTriggerStay(eng::Component& other) {
+void ItemData::OnTriggerStay(eng::Collider& other) {
   if (!other.gameObject().CompareTag("Mao")) return;
   runtime().log().Info("Entrou");
   // The hand volume sits under its character's body.

@@ -5,6 +5,7 @@
 
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/SyncVar.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Types.h"
 
@@ -13,7 +14,7 @@ namespace game {
 class FPSItemEquipment;
 class ItemEquipment;
 
-class ItemData : public eng::net::NetworkBehaviour {
+class ItemData : public eng::net::NetworkBehaviour, public eng::ContactReceiver {
  public:
   VK_COMPONENT(ItemData)
   // A world copy with TimeTodestroy goes away this long after it starts.
@@ -54,7 +55,8 @@ class ItemData : public eng::net::NetworkBehaviour {
   void RemoveItem() {}
 
   void Start() override;
-  void OnTriggerStay(eng::Component& other);
+  // A character's hand volume (tagged "Mao") resting in this item's trigger picks it up.
+  void OnTriggerStay(eng::Collider& other) override;
 
   static void Describe(auto& t) {
     t.Field("ImageSprite", &ItemData::ImageSprite);

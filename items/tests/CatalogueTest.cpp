@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "characters/FPSItemEquipment.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/Rigidbody.h"
 #include "items/ItemRecords.h"
 #include "items/tests/ItemWorld.h"
 
@@ -86,6 +89,35 @@ TEST(WorldCopy, AutoPickupGoesToTheFirstPlayerOnly) {
   w.rt.Instantiate(w.Item(testing::kBandage)->gameObject(), {0, 0, 0}, glm::quat(1, 0, 0, 0));
   w.Step();
   EXPECT_EQ(body->received, 1);
+}
+
+TEST(WorldCopy, AHandRestingInTheItemPicksItUp) {
+  eng::RegisterPhysicsTypes();
+  eng::RegisterType<PickupProbe>();
+  ItemWorld w;
+  eng::GameObject* copy = w.rt.Instantiate(w.Item(testing::kBandage)->gameObject(), {0, 1, 0}, glm::quat(1, 0, 0, 0));
+  copy->AddComponent<eng::SphereCollider>()->IsTrigger = true;
+
+  eng::GameObject* body = w.rt.CreateObject("Body");
+  auto* probe = body->AddComponent<PickupProbe>();
+  eng::GameObject* hand = w.rt.CreateObject("Hand", &body->transform());
+  hand->tag = "Mao";
+  hand->transform().SetPosition({0, 1, 0.2f});
+  hand->AddComponent<eng::SphereCollider>()->IsTrigger = true;
+  hand->AddComponent<eng::Rigidbody>()->SetKinematic(true);  // a moving hand, not part of the scenery
+
+  eng::GameObject* elbow = w.rt.CreateObject("Elbow", &body->transform());  // not a hand: ignored
+  elbow->transform().SetPosition({0, 1, -0.2f});
+  elbow->AddComponent<eng::SphereCollider>()->IsTrigger = true;
+  elbow->AddComponent<eng::Rigidbody>()->SetKinematic(true);
+
+  w.Step(5);
+  EXPECT_GE(probe->received, 1);
+  EXPECT_TRUE(w.rt.log().Contains("Entrou"));
+  const int stays = probe->received;
+  hand->transform().SetPosition({10, 1, 0});
+  w.Step(5);
+  EXPECT_LE(probe->received, stays + 1) << "no pick-up once the hand has left";
 }
 
 TEST(WorldCopy, SetupDropAndInfoText) {

@@ -13,6 +13,7 @@
 #include "engine/net/MemoryTransport.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/net/NetworkIdentity.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
@@ -58,6 +59,7 @@ class ItemWorld {
     eng::RegisterType<eng::net::NetworkIdentity>();
     RegisterItemTypes();
     net = &rt.AddModule<eng::net::NetworkSystem>(rt);
+    rt.AddModule<eng::PhysicsWorld>(rt);
     net->RegisterSpawnable(rt.templates().Find("items/Survivor"));
     net->SetTransportFactory([this] { return std::make_unique<eng::net::MemoryTransport>(*network_); });
     if (role == Role::Client) {
