@@ -28,7 +28,7 @@ std::string WriteWav16(const AudioClip& clip);
 
 // "tone:440:0.2" is a 440 Hz sine for 0.2 s; "tone:220:1:square" picks another wave (sine, square,
 // saw). Frequencies above 0 and up to 20 000 Hz, lengths above 0 and up to 30 s.
-std::shared_ptr<const AudioClip> MakeTone(std::string_view spec, int sampleRate, std::string* error);
+std::shared_ptr<const AudioClip> MakeTone(std::string_view desc, int sampleRate, std::string* error);
 bool IsToneSpec(std::string_view path);
 
 }  // namespace eng

@@ -8,12 +8,12 @@ namespace eng {
 
 bool IsToneSpec(std::string_view path) { return path.substr(0, 5) == "tone:"; }
 
-std::shared_ptr<const AudioClip> MakeTone(std::string_view spec, int sampleRate, std::string* error) {
+std::shared_ptr<const AudioClip> MakeTone(std::string_view desc, int sampleRate, std::string* error) {
   auto fail = [&](const std::string& why) -> std::shared_ptr<const AudioClip> {
-    if (error) *error = "tone \"" + std::string(spec) + "\": " + why;
+    if (error) *error = "tone \"" + std::string(desc) + "\": " + why;
     return nullptr;
   };
-  const auto parts = fmt::Split(spec, ':');
+  const auto parts = fmt::Split(desc, ':');
   if (parts.size() < 3 || parts.size() > 4 || parts[0] != "tone") return fail("expected tone:HZ:SECONDS[:WAVE]");
   const auto hz = fmt::ParseFloat(parts[1]);
   const auto seconds = fmt::ParseFloat(parts[2]);
@@ -24,7 +24,7 @@ std::shared_ptr<const AudioClip> MakeTone(std::string_view spec, int sampleRate,
   if (sampleRate < 1000 || sampleRate > 192000) return fail("sample rate out of range");
 
   auto clip = std::make_shared<AudioClip>();
-  clip->name = std::string(spec);
+  clip->name = std::string(desc);
   clip->sampleRate = sampleRate;
   clip->channels = 1;
   const size_t frames = static_cast<size_t>(std::llround(static_cast<double>(*seconds) * sampleRate));

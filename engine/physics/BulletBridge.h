@@ -13,7 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDesc.h"
 #include "engine/scene/Ref.h"
 
 namespace eng {
@@ -40,7 +40,7 @@ struct BodySlot;
 struct ColliderSlot {
   Collider* collider = nullptr;
   uint64_t order = 0;  // joining order: the stable order of overlaps and notices
-  ShapeSpec spec;
+  ShapeDesc desc;
   glm::vec3 scale{1.0f};
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btStridingMeshInterface> mesh;  // a mesh shape's triangles (over the two lists below)
@@ -120,8 +120,8 @@ struct WorldImpl {
   static Rigidbody* BodyOf(const ColliderSlot& s);
 };
 
-// Builds the Bullet shape of a spec at a scale; false (and a log line) for a bad spec.
-bool BuildShape(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3& scale, Log& log, const char* who);
+// Builds the Bullet shape of a description at a scale; false (and a log line) for a bad one.
+bool BuildShape(ColliderSlot& slot, const ShapeDesc& desc, const glm::vec3& scale, Log& log, const char* who);
 // World-space triangles of a built slot's shape at a pose (navigation baking).
 void AppendTriangles(const ColliderSlot& slot, const btTransform& pose, std::vector<glm::vec3>& verts,
                      std::vector<int>& indices);

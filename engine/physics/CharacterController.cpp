@@ -87,9 +87,9 @@ glm::vec3 Slide(WorldImpl& im, const btConvexShape& shape, const btCollisionObje
 
 }  // namespace
 
-ShapeSpec CharacterController::Shape() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::Capsule;
+ShapeDesc CharacterController::Shape() const {
+  ShapeDesc s;
+  s.kind = ShapeDesc::Kind::Capsule;
   s.center = Center;
   s.radius = Radius;
   s.height = std::max(Height, 2.0f * Radius);

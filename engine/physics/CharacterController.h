@@ -36,7 +36,7 @@ class CharacterController : public Collider {
   // Changes the capsule (crouching, lying); the shape follows at once.
   void SetShape(float height, float radius, const glm::vec3& center);
 
-  ShapeSpec Shape() const override;
+  ShapeDesc Shape() const override;
   static void Describe(auto& t) {
     Collider::Describe(t);
     t.Field("Center", &CharacterController::Center);

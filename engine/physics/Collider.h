@@ -11,7 +11,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/physics/ShapeSpec.h"
+#include "engine/physics/ShapeDesc.h"
 #include "engine/scene/Component.h"
 
 namespace eng {
@@ -38,7 +38,7 @@ class Collider : public Behaviour {
   // Changes the trigger flag at run time (also fine to set IsTrigger before the collider is enabled).
   void SetTrigger(bool trigger);
 
-  virtual ShapeSpec Shape() const = 0;
+  virtual ShapeDesc Shape() const = 0;
 
   void OnEnable() override;
   void OnDisable() override;

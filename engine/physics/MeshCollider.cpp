@@ -8,9 +8,9 @@ void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> tri
   ShapeChanged();
 }
 
-ShapeSpec MeshCollider::Shape() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::Mesh;
+ShapeDesc MeshCollider::Shape() const {
+  ShapeDesc s;
+  s.kind = ShapeDesc::Kind::Mesh;
   s.vertices = &Vertices;
   s.triangles = &Triangles;
   s.dataVersion = dataVersion();

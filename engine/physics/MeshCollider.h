@@ -19,7 +19,7 @@ class MeshCollider : public Collider {
   // Replaces the mesh at run time; the world rebuilds the shape on its next step.
   void SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles);
 
-  ShapeSpec Shape() const override;
+  ShapeDesc Shape() const override;
   static void Describe(auto& t) {
     Collider::Describe(t);
     t.Field("Vertices", &MeshCollider::Vertices);

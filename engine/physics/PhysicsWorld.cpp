@@ -88,7 +88,7 @@ struct Pose {
 Pose ColliderPose(const ColliderSlot& s) {
   const Transform& t = s.collider->transform();
   glm::quat r = t.rotation();
-  return {t.TransformPoint(s.spec.center) + r * s.shapeOffset, r};
+  return {t.TransformPoint(s.desc.center) + r * s.shapeOffset, r};
 }
 
 Pose ObjectPose(const Transform& t) { return {t.position(), t.rotation()}; }
@@ -108,7 +108,7 @@ Rigidbody* NearestBody(const Collider& c) {
   return nullptr;
 }
 
-bool IsConvex(const ShapeSpec& s) { return s.kind != ShapeSpec::Kind::Mesh && s.kind != ShapeSpec::Kind::Heightfield; }
+bool IsConvex(const ShapeDesc& s) { return s.kind != ShapeDesc::Kind::Mesh && s.kind != ShapeDesc::Kind::Heightfield; }
 
 }  // namespace
 
@@ -143,14 +143,14 @@ struct WorldOps {
     s.pendingAttach = false;
     const bool character = s.character;
     Rigidbody* rb = character ? nullptr : NearestBody(c);
-    if (rb && !s.trigger && IsConvex(s.spec)) {
+    if (rb && !s.trigger && IsConvex(s.desc)) {
       BodySlot& b = *rb->slot_;
       b.children.push_back(&s);
       s.body = &b;
       RebuildCompound(b);
       return;
     }
-    if (rb && !IsConvex(s.spec) && !s.trigger) {
+    if (rb && !IsConvex(s.desc) && !s.trigger) {
       w.runtime().log().Warning("physics: a concave collider on \"" + c.gameObject().name +
                                 "\" cannot be part of a body; it follows its object instead");
     }
@@ -178,10 +178,10 @@ struct WorldOps {
 
   bool Build(ColliderSlot& s) {
     Collider& c = *s.collider;
-    s.spec = c.Shape();
+    s.desc = c.Shape();
     s.scale = c.transform().lossyScale();
     s.trigger = c.IsTrigger;
-    return BuildShape(s, s.spec, s.scale, w.runtime().log(), c.gameObject().name.c_str());
+    return BuildShape(s, s.desc, s.scale, w.runtime().log(), c.gameObject().name.c_str());
   }
 
   void Rebuild(ColliderSlot& s) {
@@ -367,7 +367,7 @@ void PhysicsWorld::CatchUpNewColliders() {
   for (ColliderSlot* s : fresh) {
     Collider& c = *s->collider;
     const bool moved = s->object && ColliderPose(*s).position != s->lastPosition;
-    if (moved || c.Shape() != s->spec || c.transform().lossyScale() != s->scale || c.IsTrigger != s->trigger ||
+    if (moved || c.Shape() != s->desc || c.transform().lossyScale() != s->scale || c.IsTrigger != s->trigger ||
         c.gameObject().layer != s->layer) {
       ops.Rebuild(*s);
     }
@@ -395,7 +395,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
   // The body gathers the solid colliders that now belong to it.
   WorldOps ops{*this, *impl_};
   for (auto& s : impl_->colliders) {
-    if (s->shape && !s->body && !s->trigger && IsConvex(s->spec) && NearestBody(*s->collider) == &b &&
+    if (s->shape && !s->body && !s->trigger && IsConvex(s->desc) && NearestBody(*s->collider) == &b &&
         !s->character) {
       ops.Detach(*s);
       s->body = &bs;
@@ -479,7 +479,7 @@ void PhysicsWorld::SyncFromScene() {
   for (size_t i = 0; i < im.colliders.size(); ++i) {
     ColliderSlot& s = *im.colliders[i];
     Collider& c = *s.collider;
-    if (s.pendingAttach || c.Shape() != s.spec || c.transform().lossyScale() != s.scale || c.IsTrigger != s.trigger) {
+    if (s.pendingAttach || c.Shape() != s.desc || c.transform().lossyScale() != s.scale || c.IsTrigger != s.trigger) {
       ops.Rebuild(s);
       continue;
     }

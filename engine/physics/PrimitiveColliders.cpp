@@ -2,25 +2,25 @@
 
 namespace eng {
 
-ShapeSpec BoxCollider::Shape() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::Box;
+ShapeDesc BoxCollider::Shape() const {
+  ShapeDesc s;
+  s.kind = ShapeDesc::Kind::Box;
   s.center = Center;
   s.size = Size;
   return s;
 }
 
-ShapeSpec SphereCollider::Shape() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::Sphere;
+ShapeDesc SphereCollider::Shape() const {
+  ShapeDesc s;
+  s.kind = ShapeDesc::Kind::Sphere;
   s.center = Center;
   s.radius = Radius;
   return s;
 }
 
-ShapeSpec CapsuleCollider::Shape() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::Capsule;
+ShapeDesc CapsuleCollider::Shape() const {
+  ShapeDesc s;
+  s.kind = ShapeDesc::Kind::Capsule;
   s.center = Center;
   s.radius = Radius;
   s.height = Height;

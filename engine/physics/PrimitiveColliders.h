@@ -13,7 +13,7 @@ class BoxCollider : public Collider {
   glm::vec3 Center{0.0f};
   glm::vec3 Size{1.0f};
 
-  ShapeSpec Shape() const override;
+  ShapeDesc Shape() const override;
   static void Describe(auto& t) {
     Collider::Describe(t);
     t.Field("Center", &BoxCollider::Center);
@@ -27,7 +27,7 @@ class SphereCollider : public Collider {
   glm::vec3 Center{0.0f};
   float Radius = 0.5f;
 
-  ShapeSpec Shape() const override;
+  ShapeDesc Shape() const override;
   static void Describe(auto& t) {
     Collider::Describe(t);
     t.Field("Center", &SphereCollider::Center);
@@ -43,7 +43,7 @@ class CapsuleCollider : public Collider {
   float Height = 2.0f;   // end to end, caps included
   int Direction = 1;     // the long axis: 0 = x, 1 = y, 2 = z
 
-  ShapeSpec Shape() const override;
+  ShapeDesc Shape() const override;
   static void Describe(auto& t) {
     Collider::Describe(t);
     t.Field("Center", &CapsuleCollider::Center);

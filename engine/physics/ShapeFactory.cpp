@@ -1,4 +1,4 @@
-// Bullet shapes from collider specs, with the checks that keep bad sizes and broken meshes out.
+// Bullet shapes from collider descs, with the checks that keep bad sizes and broken meshes out.
 #include <cmath>
 #include <string>
 
@@ -20,9 +20,9 @@ bool Refuse(Log& log, const char* who, const std::string& why) {
 
 float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
 
-bool BuildMesh(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3& scale, Log& log, const char* who) {
-  const auto& verts = *spec.vertices;
-  const auto& tris = *spec.triangles;
+bool BuildMesh(ColliderSlot& slot, const ShapeDesc& desc, const glm::vec3& scale, Log& log, const char* who) {
+  const auto& verts = *desc.vertices;
+  const auto& tris = *desc.triangles;
   if (tris.empty() || tris.size() % 3 != 0) return Refuse(log, who, "mesh triangle list is empty or not a multiple of 3");
   slot.meshVertices.clear();
   slot.meshIndices.clear();
@@ -47,20 +47,20 @@ bool BuildMesh(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3& scale
   return true;
 }
 
-bool BuildHeightfield(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3& scale, Log& log, const char* who) {
-  const int res = spec.resolution;
+bool BuildHeightfield(ColliderSlot& slot, const ShapeDesc& desc, const glm::vec3& scale, Log& log, const char* who) {
+  const int res = desc.resolution;
   if (res < 2 || res > 4097) return Refuse(log, who, "terrain resolution must be 2..4097");
-  if (!spec.heights || spec.heights->size() != static_cast<size_t>(res) * res) {
+  if (!desc.heights || desc.heights->size() != static_cast<size_t>(res) * res) {
     return Refuse(log, who, "terrain needs resolution x resolution height samples");
   }
-  glm::vec3 size = spec.size * glm::abs(scale);
+  glm::vec3 size = desc.size * glm::abs(scale);
   if (!(size.x > 0.0f) || !(size.z > 0.0f) || !(size.y >= 0.0f) || !Finite(size)) {
     return Refuse(log, who, "terrain size must be positive");
   }
-  slot.heights.resize(spec.heights->size());
+  slot.heights.resize(desc.heights->size());
   float lo = 0.0f, hi = 0.0f;
   for (size_t i = 0; i < slot.heights.size(); ++i) {
-    float h = (*spec.heights)[i];
+    float h = (*desc.heights)[i];
     if (!std::isfinite(h)) return Refuse(log, who, "terrain height is not a finite number");
     slot.heights[i] = h * size.y;
     lo = i == 0 ? slot.heights[i] : std::min(lo, slot.heights[i]);
@@ -77,16 +77,16 @@ bool BuildHeightfield(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3
 
 }  // namespace
 
-bool BuildShape(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3& scale, Log& log, const char* who) {
+bool BuildShape(ColliderSlot& slot, const ShapeDesc& desc, const glm::vec3& scale, Log& log, const char* who) {
   slot.shape.reset();
   slot.mesh.reset();
   slot.shapeOffset = glm::vec3(0.0f);
-  if (!Finite(spec.center) || !Finite(scale)) return Refuse(log, who, "centre or scale is not a finite number");
+  if (!Finite(desc.center) || !Finite(scale)) return Refuse(log, who, "centre or scale is not a finite number");
   const glm::vec3 s = glm::abs(scale);
-  switch (spec.kind) {
-    case ShapeSpec::Kind::Box: {
-      glm::vec3 half = spec.size * s * 0.5f;
-      if (!Finite(spec.size) || spec.size.x < 0 || spec.size.y < 0 || spec.size.z < 0) {
+  switch (desc.kind) {
+    case ShapeDesc::Kind::Box: {
+      glm::vec3 half = desc.size * s * 0.5f;
+      if (!Finite(desc.size) || desc.size.x < 0 || desc.size.y < 0 || desc.size.z < 0) {
         return Refuse(log, who, "box size must be finite and not negative");
       }
       slot.shape = std::make_unique<btBoxShape>(ToBt(half));
@@ -95,31 +95,31 @@ bool BuildShape(ColliderSlot& slot, const ShapeSpec& spec, const glm::vec3& scal
       slot.shape->setMargin(std::min(0.04f, std::max(smallest * 0.5f, 1e-4f)));
       return true;
     }
-    case ShapeSpec::Kind::Sphere: {
-      if (!std::isfinite(spec.radius) || spec.radius < 0) return Refuse(log, who, "sphere radius must not be negative");
-      float r = spec.radius * std::max(s.x, std::max(s.y, s.z));
+    case ShapeDesc::Kind::Sphere: {
+      if (!std::isfinite(desc.radius) || desc.radius < 0) return Refuse(log, who, "sphere radius must not be negative");
+      float r = desc.radius * std::max(s.x, std::max(s.y, s.z));
       slot.shape = std::make_unique<btSphereShape>(std::max(r, 1e-4f));
       return true;
     }
-    case ShapeSpec::Kind::Capsule: {
-      if (!std::isfinite(spec.radius) || !std::isfinite(spec.height) || spec.radius < 0 || spec.height < 0) {
+    case ShapeDesc::Kind::Capsule: {
+      if (!std::isfinite(desc.radius) || !std::isfinite(desc.height) || desc.radius < 0 || desc.height < 0) {
         return Refuse(log, who, "capsule radius and height must not be negative");
       }
-      if (spec.axis < 0 || spec.axis > 2) return Refuse(log, who, "capsule direction must be 0, 1 or 2");
-      float along = s[spec.axis];
-      float across = spec.axis == 0 ? MaxAbs(s.y, s.z) : spec.axis == 1 ? MaxAbs(s.x, s.z) : MaxAbs(s.x, s.y);
-      float r = std::max(spec.radius * across, 1e-4f);
-      float cylinder = std::max(spec.height * along - 2.0f * r, 0.0f);
-      if (spec.axis == 0) slot.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
-      if (spec.axis == 1) slot.shape = std::make_unique<btCapsuleShape>(r, cylinder);
-      if (spec.axis == 2) slot.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
+      if (desc.axis < 0 || desc.axis > 2) return Refuse(log, who, "capsule direction must be 0, 1 or 2");
+      float along = s[desc.axis];
+      float across = desc.axis == 0 ? MaxAbs(s.y, s.z) : desc.axis == 1 ? MaxAbs(s.x, s.z) : MaxAbs(s.x, s.y);
+      float r = std::max(desc.radius * across, 1e-4f);
+      float cylinder = std::max(desc.height * along - 2.0f * r, 0.0f);
+      if (desc.axis == 0) slot.shape = std::make_unique<btCapsuleShapeX>(r, cylinder);
+      if (desc.axis == 1) slot.shape = std::make_unique<btCapsuleShape>(r, cylinder);
+      if (desc.axis == 2) slot.shape = std::make_unique<btCapsuleShapeZ>(r, cylinder);
       return true;
     }
-    case ShapeSpec::Kind::Mesh:
-      if (!spec.vertices || !spec.triangles) return Refuse(log, who, "mesh has no data");
-      return BuildMesh(slot, spec, scale, log, who);
-    case ShapeSpec::Kind::Heightfield:
-      return BuildHeightfield(slot, spec, scale, log, who);
+    case ShapeDesc::Kind::Mesh:
+      if (!desc.vertices || !desc.triangles) return Refuse(log, who, "mesh has no data");
+      return BuildMesh(slot, desc, scale, log, who);
+    case ShapeDesc::Kind::Heightfield:
+      return BuildHeightfield(slot, desc, scale, log, who);
   }
   return false;
 }

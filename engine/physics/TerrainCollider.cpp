@@ -27,9 +27,9 @@ float TerrainCollider::SampleHeight(float worldX, float worldZ) const {
   return (a + (b - a) * tz) * Size.y * transform().lossyScale().y;
 }
 
-ShapeSpec TerrainCollider::Shape() const {
-  ShapeSpec s;
-  s.kind = ShapeSpec::Kind::Heightfield;
+ShapeDesc TerrainCollider::Shape() const {
+  ShapeDesc s;
+  s.kind = ShapeDesc::Kind::Heightfield;
   s.size = Size;
   s.heights = &Heights;
   s.resolution = Resolution;

@@ -22,7 +22,7 @@ class TerrainCollider : public Collider {
   // Height of the surface above the object at a world x/z, from the samples (bilinear).
   float SampleHeight(float worldX, float worldZ) const;
 
-  ShapeSpec Shape() const override;
+  ShapeDesc Shape() const override;
   static void Describe(auto& t) {
     Collider::Describe(t);
     t.Field("Size", &TerrainCollider::Size);

@@ -71,7 +71,7 @@ std::string Bytes(std::initializer_list<int> values) {
 
 struct GoodCase {
   const char* name;
-  WavSpec spec;
+  WavSpec desc;
   int channels;
   std::vector<float> samples;
 };
@@ -98,7 +98,7 @@ TEST(WavReader, ReadsEverySupportedSampleForm) {
   };
   for (const auto& c : cases) {
     std::string error;
-    auto clip = ReadWav(Wav(c.spec), "t.wav", &error);
+    auto clip = ReadWav(Wav(c.desc), "t.wav", &error);
     ASSERT_TRUE(clip) << c.name << ": " << error;
     EXPECT_EQ(clip->channels, c.channels) << c.name;
     EXPECT_EQ(clip->sampleRate, 8000) << c.name;
@@ -171,11 +171,11 @@ TEST(Tones, ATonePlaysItsPitchForItsLength) {
 }
 
 TEST(Tones, BadTonesAreRefused) {
-  for (const char* spec : {"tone:", "tone:440", "tone:abc:1", "tone:0:1", "tone:-5:1", "tone:440:0", "tone:440:31",
+  for (const char* desc : {"tone:", "tone:440", "tone:abc:1", "tone:0:1", "tone:-5:1", "tone:440:0", "tone:440:31",
                            "tone:30000:1", "tone:440:1:bell", "tone:nan:1", "tone:440:1:sine:extra"}) {
     std::string error;
-    EXPECT_FALSE(MakeTone(spec, 48000, &error)) << spec;
-    EXPECT_NE(error.find(spec), std::string::npos) << error;
+    EXPECT_FALSE(MakeTone(desc, 48000, &error)) << desc;
+    EXPECT_NE(error.find(desc), std::string::npos) << error;
   }
   EXPECT_TRUE(IsToneSpec("tone:440:0.2"));
   EXPECT_FALSE(IsToneSpec("sounds/tone.wav"));

@@ -1,6 +1,6 @@
 #pragma once
 // What a collider's shape is, as plain data: the world builds the Bullet shape from it and rebuilds
-// it whenever the spec (or the object's scale) changes, so colliders never touch Bullet themselves.
+// it whenever the description (or the object's scale) changes, so colliders never touch Bullet themselves.
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +9,7 @@
 
 namespace eng {
 
-struct ShapeSpec {
+struct ShapeDesc {
   enum class Kind { Box, Sphere, Capsule, Mesh, Heightfield };
   Kind kind = Kind::Box;
   glm::vec3 center{0.0f};  // in the object's local space
@@ -23,7 +23,7 @@ struct ShapeSpec {
   int resolution = 0;
   uint64_t dataVersion = 0;  // bumped by the collider when its mesh or heights change
 
-  bool operator==(const ShapeSpec& o) const {
+  bool operator==(const ShapeDesc& o) const {
     return kind == o.kind && center == o.center && size == o.size && radius == o.radius && height == o.height &&
            axis == o.axis && vertices == o.vertices && triangles == o.triangles && heights == o.heights &&
            resolution == o.resolution && dataVersion == o.dataVersion;
