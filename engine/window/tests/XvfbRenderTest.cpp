@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/window/Font.h"
 #include "engine/window/Overlay2D.h"
+#include "engine/window/Screenshot.h"
 #include "engine/window/WindowModule.h"
 #include "engine/window/tests/VirtualDisplay.h"
 
@@ -78,12 +80,33 @@ class XvfbRenderTest : public ::testing::Test {
     front = WindowModule::Attach(rt, options, &error);
     ASSERT_NE(front, nullptr) << "Xvfb is running on " << display->name() << " but: " << error;
   }
+  // One frame drawn and read back as RGB rows, top first; empty when the screenshot failed.
+  std::vector<uint8_t> Shoot() {
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("vk_shoot_" + std::to_string(getpid()) + ".png")).string();
+    front->RequestScreenshot(path, 0.0);
+    rt.Step(1.0f / 60.0f);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 3);
+    std::vector<uint8_t> out;
+    if (data && w == kWidth && h == kHeight) out.assign(data, data + w * h * 3);
+    if (data) stbi_image_free(data);
+    std::filesystem::remove(path);
+    return out;
+  }
   void TearDown() override {
     rt.Shutdown();  // the window closes before the display goes
   }
 
+  // A data folder of the test's own, for pictures it writes.
+  static RuntimeOptions Options() {
+    RuntimeOptions o;
+    o.dataDir = (std::filesystem::temp_directory_path() / ("vk_data_" + std::to_string(getpid()))).string();
+    return o;
+  }
+
   std::unique_ptr<VirtualDisplay> display;
-  Runtime rt;
+  Runtime rt{Options()};
   WindowModule* front = nullptr;
 };
 
@@ -137,6 +160,79 @@ TEST_F(XvfbRenderTest, RedCubeBeforeBlueSkyWithALabel) {
   EXPECT_NEAR(empty.b, 0xE6, 3) << "the unfilled half shows the sky";
   stbi_image_free(png);
   if (!std::getenv("VK_KEEP_SHOT")) std::filesystem::remove(path);  // VK_KEEP_SHOT=1 to look at it
+}
+
+// What the scene data asks for shows on screen: each case changes the test scene, then the
+// centre (the cube) and a corner (the sky) are read back.
+TEST_F(XvfbRenderTest, SceneDataChangesShowOnScreen) {
+  // A 2 x 2 green picture for the textured case.
+  std::filesystem::path dir = rt.dataDir();
+  std::filesystem::create_directories(dir / "textures");
+  std::vector<uint8_t> green(2 * 2 * 4, 0);
+  for (size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+  std::string error;
+  ASSERT_TRUE(WritePng((dir / "textures" / "green.png").string(), 2, 2, green, &error)) << error;
+
+  auto* crate = rt.Find("Crate")->GetComponent<MeshRenderer>();
+  Camera* cam = Camera::Main(rt);
+  RenderSettings& look = RenderWorld::Of(rt).settings;
+  const RenderSettings plain = look;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    Pixel centre, corner;
+  } cases[] = {
+      {"dense fog hides the cube in the fog colour",
+       [&] {
+         look.Fog = true;
+         look.FogColor = Color{0.5f, 0.5f, 0.5f, 1};
+         look.FogDensity = 2;
+       },
+       {128, 128, 128}, {0x33, 0x80, 0xE6}},
+      {"a switched-off renderer leaves the sky", [&] { crate->SetEnabled(false); }, {0x33, 0x80, 0xE6}, {0x33, 0x80, 0xE6}},
+      {"a solid-colour camera clears to its colour",
+       [&] {
+         cam->ClearFlags = CameraClear::SolidColor;
+         cam->BackgroundColor = Color{0, 0, 0, 1};
+       },
+       {-1, -1, -1}, {0, 0, 0}},
+      {"a texture multiplies the material colour",
+       [&] {
+         crate->MaterialColor = Color{1, 1, 1, 1};
+         crate->Texture.path = "textures/green.png";
+       },
+       {-2, -2, -2}, {0x33, 0x80, 0xE6}},
+  };
+  for (const Case& c : cases) {
+    look = plain;
+    crate->SetEnabled(true);
+    crate->MaterialColor = Color{1, 0, 0, 1};
+    crate->Texture.path.clear();
+    cam->ClearFlags = CameraClear::Sky;
+    c.change();
+    std::vector<uint8_t> png = Shoot();
+    ASSERT_FALSE(png.empty()) << c.what;
+    auto at = [&](int x, int y) {
+      const uint8_t* p = png.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
+      return Pixel{p[0], p[1], p[2]};
+    };
+    Pixel centre = at(kWidth / 2, kHeight / 2), corner = at(kWidth - 2, kHeight - 2);
+    if (c.centre.r == -2) {
+      EXPECT_TRUE(centre.g > 100 && centre.r < 30 && centre.b < 30) << c.what << ": " << centre.r << "," << centre.g;
+    } else if (c.centre.r >= 0) {
+      EXPECT_NEAR(centre.r, c.centre.r, 4) << c.what;
+      EXPECT_NEAR(centre.g, c.centre.g, 4) << c.what;
+      EXPECT_NEAR(centre.b, c.centre.b, 4) << c.what;
+    }
+    EXPECT_NEAR(corner.r, c.corner.r, 4) << c.what;
+    EXPECT_NEAR(corner.g, c.corner.g, 4) << c.what;
+    EXPECT_NEAR(corner.b, c.corner.b, 4) << c.what;
+  }
+  EXPECT_FALSE(rt.log().Contains("could not be read")) << "the texture was found";
+  crate->Texture.path = "textures/missing.png";
+  Shoot();
+  EXPECT_TRUE(rt.log().Contains("texture \"textures/missing.png\" could not be read", LogLevel::Warning));
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(XvfbRenderTest, ClosingTheWindowQuitsAndAResizeChangesTheScreenSize) {
