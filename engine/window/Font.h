@@ -17,6 +17,7 @@ namespace eng {
 class Font {
  public:
   static constexpr const char* kDefaultPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kDefaultBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   static constexpr int kFirstChar = 32, kCharCount = 224;  // space .. U+00FF
   static constexpr int kMinSize = 6, kMaxSize = 128;
 

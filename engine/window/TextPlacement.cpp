@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace eng {
 
@@ -10,25 +11,62 @@ namespace {
 struct Line {
   std::vector<PlacedText> pieces;
   float width = 0, height = 0;
+  size_t lastRun = SIZE_MAX;  // the run the last piece came from
 };
 
 }  // namespace
 
-std::vector<PlacedText> PlaceText(Font& font, const std::vector<ui::TextRun>& runs, const ui::Rect& rect,
-                                  ui::TextAnchor anchor, int baseSize) {
+// Words with the spaces that follow them, so wrapping can break between them.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t space = text.find(' ', i);
+    size_t next = space == std::string::npos ? text.size() : text.find_first_not_of(' ', space);
+    if (next == std::string::npos) next = text.size();
+    words.push_back(text.substr(i, next - i));
+    i = next;
+  }
+  return words;
+}
+
+std::vector<PlacedText> PlaceText(const TextFonts& fonts, const std::vector<ui::TextRun>& runs, const ui::Rect& rect,
+                                  ui::TextAnchor anchor, int baseSize, bool wordWrap) {
   if (baseSize <= 0) baseSize = kDefaultFontSize;
+  Font& font = *fonts.regular;
   std::vector<Line> lines(1);
-  for (const ui::TextRun& run : runs) {
-    int size = run.size > 0 ? run.size : baseSize;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const ui::TextRun& run = runs[r];
+    const int size = run.size > 0 ? run.size : baseSize;
+    Font& face = fonts.For(run.bold);
+    const float lineHeight = face.AtlasFor(size).lineHeight;
+    auto add = [&](const std::string& text) {
+      Line& line = lines.back();
+      line.height = std::max(line.height, lineHeight);
+      if (text.empty()) return;
+      // Words of one run on one line stay one piece.
+      if (line.lastRun == r) {
+        line.pieces.back().text += text;
+      } else {
+        line.pieces.push_back({text, run.color, size, run.bold, {line.width, 0}});
+        line.lastRun = r;
+      }
+      line.width += face.Measure(text, size).x;
+    };
     size_t start = 0;
     while (start <= run.text.size()) {
       size_t end = run.text.find('\n', start);
-      std::string piece = run.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      Line& line = lines.back();
-      glm::vec2 extent = font.Measure(piece, size);
-      if (!piece.empty()) line.pieces.push_back({piece, run.color, size, {line.width, 0}});
-      line.width += extent.x;
-      line.height = std::max(line.height, font.AtlasFor(size).lineHeight);
+      std::string segment = run.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (!wordWrap) {
+        add(segment);
+      } else {
+        for (const std::string& word : Words(segment)) {
+          std::string bare = word.substr(0, word.find_last_not_of(' ') + 1);
+          if (lines.back().width > 0 && lines.back().width + face.Measure(bare, size).x > rect.width) lines.emplace_back();
+          add(word);
+        }
+        if (segment.empty()) add({});
+      }
       if (end == std::string::npos) break;
       lines.emplace_back();
       start = end + 1;
@@ -50,7 +88,7 @@ std::vector<PlacedText> PlaceText(Font& font, const std::vector<ui::TextRun>& ru
     for (const PlacedText& piece : line.pieces) tallest = std::max(tallest, piece.size);
     const float baseline = font.AtlasFor(tallest).ascent;
     for (PlacedText& piece : line.pieces) {
-      float drop = baseline - font.AtlasFor(piece.size).ascent;
+      float drop = baseline - fonts.For(piece.bold).AtlasFor(piece.size).ascent;
       piece.origin = {std::round(x + piece.origin.x), std::round(y + drop)};
       out.push_back(std::move(piece));
     }

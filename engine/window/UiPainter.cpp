@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/window/ImageFill.h"
-#include "engine/window/TextPlacement.h"
 
 namespace eng {
 
@@ -21,19 +20,25 @@ const Color kFieldFace{0.05f, 0.05f, 0.06f, 0.85f};
 
 }  // namespace
 
-void UiPainter::Draw(const ui::Gui& gui, Overlay2D& overlay, Font& font, TextureCache& textures) {
+void UiPainter::Draw(const ui::Gui& gui, Overlay2D& overlay, const TextFonts& fonts, TextureCache& textures) {
   for (const ui::UiDrawItem& item : gui.RetainedDrawList()) {
     if (!item.rect.IsFinite()) continue;
     if (item.kind == ui::UiDrawKind::Image) {
       Picture(item, overlay, textures);
     } else {
-      Runs(item.runs, item.rect, item.alignment, item.fontSize, Color{1, 1, 1, 1}, overlay, font);
+      if (item.fontStyle == ui::FontStyle::Bold || item.fontStyle == ui::FontStyle::BoldAndItalic) {
+        std::vector<ui::TextRun> bold = item.runs;
+        for (ui::TextRun& run : bold) run.bold = true;
+        Runs(bold, item.rect, item.alignment, item.fontSize, false, Color{1, 1, 1, 1}, overlay, fonts);
+      } else {
+        Runs(item.runs, item.rect, item.alignment, item.fontSize, false, Color{1, 1, 1, 1}, overlay, fonts);
+      }
     }
   }
   for (const ui::GuiCommand& c : gui.DrawOrder()) {
     if (!c.rect.IsFinite() || !c.clip.IsFinite()) continue;
     overlay.SetClip(Min(c.clip), Max(c.clip));
-    Command(c, overlay, font, textures);
+    Command(c, overlay, fonts, textures);
   }
   overlay.ClearClip();
 }
@@ -55,7 +60,7 @@ void UiPainter::Picture(const ui::UiDrawItem& item, Overlay2D& overlay, TextureC
   overlay.Fan(points, fan, item.color, texture);
 }
 
-void UiPainter::Command(const ui::GuiCommand& c, Overlay2D& overlay, Font& font, TextureCache& textures) {
+void UiPainter::Command(const ui::GuiCommand& c, Overlay2D& overlay, const TextFonts& fonts, TextureCache& textures) {
   using ui::GuiControl;
   GLuint background = c.style.background.empty() ? 0 : textures.Get(c.style.background.path);
   auto face = [&](const Color& plain) {
@@ -84,20 +89,24 @@ void UiPainter::Command(const ui::GuiCommand& c, Overlay2D& overlay, Font& font,
   // Text sits a few pixels in from the edges of framed controls.
   ui::Rect inner = c.rect;
   if (c.kind != GuiControl::Label) inner = {c.rect.x + 4, c.rect.y + 2, c.rect.width - 8, c.rect.height - 4};
-  Runs(c.runs, inner, c.style.alignment, c.style.fontSize, c.tint, overlay, font);
+  std::vector<ui::TextRun> runs = c.runs;
+  if (c.style.fontStyle == ui::FontStyle::Bold || c.style.fontStyle == ui::FontStyle::BoldAndItalic) {
+    for (ui::TextRun& run : runs) run.bold = true;
+  }
+  Runs(runs, inner, c.style.alignment, c.style.fontSize, c.style.wordWrap, c.tint, overlay, fonts);
   if (c.kind == GuiControl::TextField && c.focused) {
     // The caret after the text.
-    float width = font.Measure(ui::StripRichText(c.text), c.style.fontSize > 0 ? c.style.fontSize : kDefaultFontSize).x;
+    float width = fonts.regular->Measure(ui::StripRichText(c.text), c.style.fontSize > 0 ? c.style.fontSize : kDefaultFontSize).x;
     float x = std::min(inner.x + width + 1, inner.xMax() - 1);
     overlay.Rect({x, inner.y + 2}, {x + 1.5f, inner.yMax() - 2}, Times(c.style.textColor, c.tint));
   }
 }
 
 void UiPainter::Runs(const std::vector<ui::TextRun>& runs, const ui::Rect& r, ui::TextAnchor anchor, int size,
-                     const Color& tint, Overlay2D& overlay, Font& font) {
+                     bool wrap, const Color& tint, Overlay2D& overlay, const TextFonts& fonts) {
   if (runs.empty()) return;
-  for (const PlacedText& piece : PlaceText(font, runs, r, anchor, size)) {
-    overlay.Text(font, piece.text, piece.size, piece.origin, Times(piece.color, tint));
+  for (const PlacedText& piece : PlaceText(fonts, runs, r, anchor, size, wrap)) {
+    overlay.Text(fonts.For(piece.bold), piece.text, piece.size, piece.origin, Times(piece.color, tint));
   }
 }
 

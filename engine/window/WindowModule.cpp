@@ -21,6 +21,7 @@ namespace eng {
 
 struct WindowModule::Drawing {
   std::unique_ptr<Font> font;
+  std::unique_ptr<Font> bold;  // optional: bold text uses the regular face without it
   SceneRenderer scene;
   Overlay2D overlay;
   std::unique_ptr<TextureCache> textures;
@@ -37,6 +38,7 @@ WindowModule* WindowModule::Attach(Runtime& rt, const FrontEndOptions& options, 
     if (error) *error = why;
     return nullptr;
   }
+  if (options.fontPath.empty()) drawing->bold = Font::Load(Font::kDefaultBoldPath, &why);
   if (!drawing->scene.Init(&why) || !drawing->overlay.Init(&why)) {
     if (error) *error = "the graphics driver refused our shaders (" + why + "); " + kNoWindowAdvice;
     return nullptr;
@@ -174,7 +176,7 @@ void WindowModule::DrawFrame() {
   }
   drawing_->overlay.Begin(w, h);
   if (cameras.empty()) drawing_->overlay.Text(*drawing_->font, "No camera", 20, {16, 16}, Color{1, 1, 1, 1});
-  if (auto* gui = rt_.GetModule<ui::Gui>()) drawing_->painter.Draw(*gui, drawing_->overlay, *drawing_->font, *drawing_->textures);
+  if (auto* gui = rt_.GetModule<ui::Gui>()) drawing_->painter.Draw(*gui, drawing_->overlay, TextFonts(*drawing_->font, drawing_->bold.get()), *drawing_->textures);
   if (overlayDrawer_) overlayDrawer_(drawing_->overlay, *drawing_->font);
   drawing_->overlay.End();
   std::string glError = gl::TakeError();

@@ -67,4 +67,34 @@ TEST_F(TextPlacementTest, RunSizesOverrideTheBaseAndUnsizedTextGetsTheDefault) {
   EXPECT_TRUE(PlaceText(*font, {}, box, TextAnchor::UpperLeft, 12).empty());
 }
 
+TEST_F(TextPlacementTest, WordWrapBreaksBetweenWordsInsideTheWidth) {
+  const ui::Rect narrow{0, 0, font->Measure("take the", 16).x + 2, 200};
+  const std::vector<ui::TextRun> runs{{"take the ", white}, {"axe", yellow}, {" now", white}};
+  auto placed = PlaceText(*font, runs, narrow, TextAnchor::UpperLeft, 16, true);
+  std::vector<std::pair<std::string, float>> got;
+  for (auto& p : placed) got.push_back({p.text, p.origin.y});
+  const float line = font->AtlasFor(16).lineHeight;
+  std::vector<std::pair<std::string, float>> expected{{"take the ", 0}, {"axe", line}, {" now", line}};
+  EXPECT_EQ(got, expected);
+  for (auto& p : placed) EXPECT_LE(p.origin.x + font->Measure(p.text, 16).x, narrow.xMax() + font->Measure(" ", 16).x);
+
+  auto unwrapped = PlaceText(*font, runs, narrow, TextAnchor::UpperLeft, 16, false);
+  for (auto& p : unwrapped) EXPECT_EQ(p.origin.y, 0) << "without wrapping it all stays on one line";
+  auto longWord = PlaceText(*font, {{"Supercalifragilistic", white}}, {0, 0, 20, 50}, TextAnchor::UpperLeft, 16, true);
+  ASSERT_EQ(longWord.size(), 1u) << "a word wider than the box stays whole";
+}
+
+TEST_F(TextPlacementTest, BoldRunsAreSetInTheBoldFace) {
+  std::string error;
+  auto bold = Font::Load(Font::kDefaultBoldPath, &error);
+  ASSERT_NE(bold, nullptr) << error;
+  const std::vector<ui::TextRun> runs{{"Gold ", white, true}, {"100", white}};
+  auto placed = PlaceText(TextFonts(*font, bold.get()), runs, box, TextAnchor::UpperLeft, 20);
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_TRUE(placed[0].bold);
+  EXPECT_FALSE(placed[1].bold);
+  EXPECT_NEAR(placed[1].origin.x, 100 + bold->Measure("Gold ", 20).x, 1.0f) << "measured in the face it is drawn in";
+  EXPECT_NE(bold->Measure("Gold ", 20).x, font->Measure("Gold ", 20).x);
+}
+
 }  // namespace
