@@ -53,11 +53,16 @@ RenderView BuildRenderView(Runtime& rt, const Camera& camera) {
       ++v.culled;
       continue;
     }
+    glm::mat4 model = r->transform().localToWorldMatrix();
+    if (std::abs(glm::determinant(glm::mat3(model))) < 1e-12f) {
+      ++v.culled;  // scaled to nothing: how the game hides a held item
+      continue;
+    }
     Material m = r->ResolvedMaterial();
     DrawItem item;
     item.renderer = r;
     item.mesh = r->Mesh;
-    item.model = r->transform().localToWorldMatrix();
+    item.model = model;
     item.color = m.color;
     item.texture = m.texture.path;
     item.distance = distance;

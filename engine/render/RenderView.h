@@ -3,7 +3,8 @@
 //
 // Building a view picks the renderers that are enabled on active objects, drops those wholly
 // outside the camera's view or beyond the draw distance (the smaller of the settings' draw
-// distance and the camera's far plane), and resolves each one's material.
+// distance and the camera's far plane) and those scaled to nothing, and resolves each one's
+// material.
 
 #include <string>
 #include <vector>

@@ -1,5 +1,8 @@
 #include "engine/window/SceneRenderer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <glm/gtc/type_ptr.hpp>
 
 namespace eng {
@@ -96,6 +99,24 @@ const GpuMesh& SceneRenderer::MeshFor(const DrawItem& item) {
   return *slot;
 }
 
+void SceneRenderer::DrawItemNow(const DrawItem& item, TextureCache& textures) {
+  // A mirrored object (an odd number of negative scales) turns its triangles around on screen.
+  bool mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
+  glFrontFace(mirrored ? GL_CCW : GL_CW);
+  // Planes and terrain are seen from one side only in play, but a flat shape seen from below
+  // should not vanish: draw them two-sided.
+  bool flat = item.mesh == MeshKind::Plane || item.mesh == MeshKind::HeightField;
+  if (flat) glDisable(GL_CULL_FACE);
+  glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(item.model));
+  glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+  glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform4f(uColor_, item.color.r, item.color.g, item.color.b, item.color.a);
+  glBindTexture(GL_TEXTURE_2D, textures.Get(item.texture));
+  MeshFor(item).Draw();
+  if (flat) glEnable(GL_CULL_FACE);
+  ++drawCalls_;
+}
+
 void SceneRenderer::Draw(const RenderView& view, TextureCache& textures) {
   drawCalls_ = 0;
   ++frame_;
@@ -130,22 +151,25 @@ void SceneRenderer::Draw(const RenderView& view, TextureCache& textures) {
   glUniform1i(uTexture_, 0);
   glActiveTexture(GL_TEXTURE0);
 
+  // Opaque surfaces first; see-through ones after, farthest first, blended over what is behind
+  // them without hiding each other.
+  std::vector<const DrawItem*> seeThrough;
   for (const DrawItem& item : view.items) {
-    // A mirrored object (an odd number of negative scales) turns its triangles around on screen.
-    bool mirrored = glm::determinant(glm::mat3(item.model)) < 0.0f;
-    glFrontFace(mirrored ? GL_CCW : GL_CW);
-    // Planes and terrain are seen from one side only in play, but a flat shape seen from below
-    // should not vanish: draw them two-sided.
-    bool flat = item.mesh == MeshKind::Plane || item.mesh == MeshKind::HeightField;
-    if (flat) glDisable(GL_CULL_FACE);
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(item.model));
-    glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
-    glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-    glUniform4f(uColor_, item.color.r, item.color.g, item.color.b, item.color.a);
-    glBindTexture(GL_TEXTURE_2D, textures.Get(item.texture));
-    MeshFor(item).Draw();
-    if (flat) glEnable(GL_CULL_FACE);
-    ++drawCalls_;
+    if (item.color.a < 0.999f) {
+      seeThrough.push_back(&item);
+    } else {
+      DrawItemNow(item, textures);
+    }
+  }
+  if (!seeThrough.empty()) {
+    std::stable_sort(seeThrough.begin(), seeThrough.end(),
+                     [](const DrawItem* a, const DrawItem* b) { return a->distance > b->distance; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const DrawItem* item : seeThrough) DrawItemNow(*item, textures);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
   glBindVertexArray(0);
   // Terrain of destroyed renderers goes once it has not been drawn for a while (a culled one

@@ -1,7 +1,8 @@
 #pragma once
 // Draws what a camera sees (a RenderView) with one lit, fogged shader: the sky or the camera's
 // clear colour, then every item with its material's colour and texture, lit by the sun's direction
-// and colour plus the ambient light, faded into the fog colour by distance.
+// and colour plus the ambient light, faded into the fog colour by distance. Colours with an alpha
+// below one are drawn see-through, after everything solid.
 
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@ class SceneRenderer {
 
  private:
   const GpuMesh& MeshFor(const DrawItem& item);
+  void DrawItemNow(const DrawItem& item, TextureCache& textures);
 
   GlShader shader_;
   GLint uModel_ = -1, uViewProjection_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uTexture_ = -1, uLightDirection_ = -1,

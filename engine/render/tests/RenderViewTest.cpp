@@ -148,6 +148,20 @@ TEST_F(RenderViewTest, SunSkyAndClearColour) {
   EXPECT_EQ(BuildRenderView(rt, *camera).clearColor, (Color{0, 0, 0, 1}));
 }
 
+TEST_F(RenderViewTest, AnItemScaledToNothingIsNotDrawn) {
+  GameObject* slot = rt.CreateObject("HandSlot");
+  slot->transform().SetPosition({0, 0, 2});
+  MeshRenderer* gun = Add("Gun", {0, 0, 2});
+  gun->transform().SetParent(&slot->transform());
+  EXPECT_EQ(Drawn().size(), 1u);
+  slot->transform().SetLocalScale(glm::vec3(0));  // the first-person view hides the hand this way
+  EXPECT_TRUE(Drawn().empty());
+  slot->transform().SetLocalScale({1, 0, 1});
+  EXPECT_TRUE(Drawn().empty()) << "flat in one axis is still nothing to see";
+  slot->transform().SetLocalScale({-1, 1, 1});
+  EXPECT_EQ(Drawn().size(), 1u) << "a mirrored item is still drawn";
+}
+
 TEST_F(RenderViewTest, ARendererWithANaNPoseIsSkippedNotDrawn) {
   Add("Fine", {0, 0, 5});
   MeshRenderer* broken = Add("Broken", {0, 0, 5});

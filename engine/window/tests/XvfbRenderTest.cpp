@@ -189,6 +189,9 @@ TEST_F(XvfbRenderTest, SceneDataChangesShowOnScreen) {
          look.FogDensity = 2;
        },
        {128, 128, 128}, {0x33, 0x80, 0xE6}},
+      // Half red over the blue sky (cube lit: red about 1, sky 0x33, 0x80, 0xE6).
+      {"a see-through colour blends with the sky behind",
+       [&] { crate->MaterialColor = Color{1, 0, 0, 0.5f}; }, {-3, -3, -3}, {0x33, 0x80, 0xE6}},
       {"a switched-off renderer leaves the sky", [&] { crate->SetEnabled(false); }, {0x33, 0x80, 0xE6}, {0x33, 0x80, 0xE6}},
       {"a solid-colour camera clears to its colour",
        [&] {
@@ -217,7 +220,11 @@ TEST_F(XvfbRenderTest, SceneDataChangesShowOnScreen) {
       return Pixel{p[0], p[1], p[2]};
     };
     Pixel centre = at(kWidth / 2, kHeight / 2), corner = at(kWidth - 2, kHeight - 2);
-    if (c.centre.r == -2) {
+    if (c.centre.r == -3) {
+      EXPECT_GT(centre.r, 0x80) << c.what;
+      EXPECT_NEAR(centre.g, 0x80 / 2, 12) << c.what;
+      EXPECT_NEAR(centre.b, 0xE6 / 2, 12) << c.what;
+    } else if (c.centre.r == -2) {
       EXPECT_TRUE(centre.g > 100 && centre.r < 30 && centre.b < 30) << c.what << ": " << centre.r << "," << centre.g;
     } else if (c.centre.r >= 0) {
       EXPECT_NEAR(centre.r, c.centre.r, 4) << c.what;
