@@ -41,12 +41,12 @@ void BuildDemoScene(Runtime& rt) {
   RenderWorld::Of(rt).settings.FogDensity = 0.012f;
 
   GameObject* ground = rt.CreateObject("Ground");
-  ground->transform().SetPosition({-100, 0, -100});
+  ground->transform().SetPosition({-100, -0.6f, -100});
   auto* terrain = ground->AddComponent<MeshRenderer>();
   terrain->Mesh = MeshKind::HeightField;
   terrain->MaterialColor = Color{0.3f, 0.5f, 0.25f, 1};
   terrain->Terrain.Resolution = 129;
-  terrain->Terrain.Size = {200, 6, 200};
+  terrain->Terrain.Size = {200, 1.2f, 200};
   for (int z = 0; z < 129; ++z) {
     for (int x = 0; x < 129; ++x) {
       terrain->Terrain.Heights.push_back(0.5f + 0.5f * std::sin(x * 0.15f) * std::cos(z * 0.11f));
@@ -117,6 +117,11 @@ void BM_DemoFrameRatio(benchmark::State& state) {
   }
   TimedFrame(*emptyFront);  // the first frames build meshes and glyph atlases
   TimedFrame(*demoFront);
+  // VK_BENCH_SHOT=FILE keeps a picture of the demo scene, to see what is being timed.
+  if (const char* shot = std::getenv("VK_BENCH_SHOT")) {
+    demoFront->RequestScreenshot(shot, 0.0);
+    demo.Step(1.0f / 60.0f);
+  }
   double emptyTime = 0, demoTime = 0;
   for (auto _ : state) {
     emptyTime += TimedFrame(*emptyFront);
