@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,11 +13,6 @@
 namespace eng {
 
 namespace {
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 const char* FindXvfb() {
   for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
@@ -34,48 +29,58 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     why_ = "Xvfb is not installed (scripts/install-deps.sh installs the xvfb package)";
     return;
   }
-  // A display number no one holds: neither its lock file nor its socket exists. Spread by the
-  // process id so tests running side by side under CTest rarely try the same one.
-  for (int attempt = 0; attempt < 40 && pid_ <= 0; ++attempt) {
-    int number = 100 + static_cast<int>((getpid() * 7 + attempt * 13) % 800);
-    std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    if (Exists(lock) || Exists(socket)) continue;
-    std::string display = ":" + std::to_string(number);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    pid_t pid = fork();
-    if (pid == 0) {
-      int devnull = open("/dev/null", O_RDWR);
-      dup2(devnull, STDOUT_FILENO);
-      dup2(devnull, STDERR_FILENO);
-      execl(xvfb, "Xvfb", display.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-            static_cast<char*>(nullptr));
-      _exit(127);
+  // Xvfb picks a free display number itself and writes it to a pipe (-displayfd), so tests
+  // running side by side never race for the same number.
+  int fds[2];
+  if (pipe(fds) != 0) {
+    why_ = "could not make a pipe for Xvfb";
+    return;
+  }
+  std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  std::string fd = std::to_string(fds[1]);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Should the test die without cleaning up, the server goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, STDOUT_FILENO);
+    dup2(devnull, STDERR_FILENO);
+    execl(xvfb, "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    why_ = "could not start a process for Xvfb";
+    return;
+  }
+  // The number arrives once the server is ready; give up after ten seconds.
+  std::string number;
+  fcntl(fds[0], F_SETFL, O_NONBLOCK);
+  for (int wait = 0; wait < 200 && number.find('\n') == std::string::npos; ++wait) {
+    char buffer[16];
+    ssize_t got = read(fds[0], buffer, sizeof buffer);
+    if (got > 0) {
+      number.append(buffer, static_cast<size_t>(got));
+      continue;
     }
-    if (pid < 0) {
-      why_ = "could not start a process for Xvfb";
-      return;
-    }
-    // Ready once its socket appears; gone early means the number was taken after all.
-    for (int wait = 0; wait < 100; ++wait) {
-      if (Exists(socket)) {
-        pid_ = pid;
-        name_ = display;
-        break;
-      }
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (pid_ <= 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+    if (got == 0 || waitpid(pid, nullptr, WNOHANG) == pid) break;  // Xvfb gave up
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  close(fds[0]);
+  while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+    if (waitpid(pid, nullptr, WNOHANG) == 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
     }
-  }
-  if (pid_ <= 0) {
-    if (why_.empty()) why_ = "Xvfb did not start on any free display number";
+    why_ = "Xvfb did not start (no display number reported)";
     return;
   }
+  pid_ = pid;
+  name_ = ":" + number;
   if (const char* d = std::getenv("DISPLAY")) {
     hadDisplay_ = true;
     previousDisplay_ = d;

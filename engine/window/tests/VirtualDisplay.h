@@ -1,6 +1,6 @@
 #pragma once
-// A private X display for tests: starts Xvfb on a free display number and points this process at
-// it (with Mesa's software renderer), then stops it again. Nothing is left running.
+// A private X display for tests: starts Xvfb on a display number it picks itself and points this
+// process at it (with Mesa's software renderer), then stops it again. Nothing is left running.
 
 #include <string>
 #include <sys/types.h>
