@@ -28,7 +28,7 @@ class Image final : public Graphic {
   static void Describe(auto& t) {
     Graphic::Describe(t);
     t.Field("sprite", &Image::sprite);
-    t.Field("type", &Image::type);
+    t.Field("imageType", &Image::type);  // "type" names the component in scene data
     t.Field("fillMethod", &Image::fillMethod);
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillClockwise", &Image::fillClockwise);

@@ -125,14 +125,13 @@ TEST(Layout, TheFrontEndGetsPicturesAndTextsInDrawingOrder) {
                  {{"type", "Image"}, {"sprite", "builtin:panel"}, {"color", "#202020"}}}},
                {"children",
                 {Element("Bar", 10, 10, 100, 20,
-                         {{{"type", "Image"}, {"fillAmount", 0.25}, {"sprite", "builtin:bar"}}}),
+                         {{{"type", "Image"}, {"imageType", "Filled"}, {"fillAmount", 0.25}, {"sprite", "builtin:bar"}}}),
                  Element("Label", 10, 40, 200, 20,
                          {{{"type", "Text"}, {"text", "HP <color=red>low</color>"}, {"fontSize", 22}}}),
                  Element("Hidden", 0, 0, 10, 10, {{{"type", "Image"}, {"enabled", false}}}),
                  json{{"name", "Off"}, {"active", false}, {"components", {{{"type", "Image"}}}}}}}};
   json front = CanvasObject("Front", {Element("Top", 0, 0, 10, 10, {uitest::ImageComponent()})}, 5);
   ASSERT_TRUE(d.Load({front, CanvasObject("Canvas", {back})}));
-  d.Find("Canvas/Back/Bar")->GetComponent<Image>()->type = ImageType::Filled;
 
   std::vector<UiDrawItem> items = d.gui->RetainedDrawList();
   std::vector<std::string> order;

@@ -37,7 +37,7 @@ const char* kScene = R"({
       {"name": "Health", "components": [
         {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
          "anchoredPosition": [20, -200], "sizeDelta": [100, 16]},
-        {"type": "Image", "sprite": "builtin:bar", "color": "#00FF00", "fillMethod": "Horizontal",
+        {"type": "Image", "imageType": "Filled", "sprite": "builtin:bar", "color": "#00FF00", "fillMethod": "Horizontal",
          "fillAmount": 0.5}]}]},
     {"name": "Title", "components": [{"type": "TitleLabel"}]}
   ]})";
@@ -71,8 +71,6 @@ class XvfbRenderTest : public ::testing::Test {
     rt.AddModule<ui::Gui>(rt);
     std::string error;
     ASSERT_TRUE(rt.scenes().LoadSceneFromJson("test", nlohmann::json::parse(kScene), &error)) << error;
-    // The image's "type" field cannot be named in scene data (the key names the component).
-    rt.Find("HUD/Health")->GetComponent<ui::Image>()->type = ui::ImageType::Filled;
     FrontEndOptions options;
     options.window.width = kWidth;
     options.window.height = kHeight;
