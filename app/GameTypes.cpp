@@ -42,6 +42,4 @@ void AddModules(eng::Runtime& rt, bool headless) {
   rt.AddModule<eng::ui::Gui>(rt);
 }
 
-bool WindowSupported() { return false; }
-
 }  // namespace app

@@ -10,6 +10,5 @@ inline constexpr const char* kGameVersion = "0.1.0";
 void RegisterGameTypes();
 // Adds the modules a playing device has (physics, network, input, audio, interface, window).
 void AddModules(eng::Runtime& rt, bool headless);
-bool WindowSupported();
 
 }  // namespace app
