@@ -6,6 +6,7 @@
 #include "core/Quarnel.h"
 #include "engine/runtime/Runtime.h"
 #include "items/ItemManager.h"
+#include "items/PlayerHUDCanvas.h"
 #include "network/GameNetwork.h"
 #include "persistence/PlayerSave.h"
 
@@ -19,13 +20,13 @@ void QuarnelManager::Awake() {
   q.gameManager = rt.FindObjectOfType<GameManager>();
   q.characterManager = rt.FindObjectOfType<CharacterManager>();
   q.itemManager = rt.FindObjectOfType<ItemManager>();
-  // Not built yet, so never found: the crafting manager, the player manager, the enemy registry, the HUD.
+  // Not built yet, so never found: the crafting manager, the player manager, the enemy registry.
   q.itemCraftManager.Reset();
   q.playerManager.Reset();
   q.playerSave = rt.FindObjectOfType<PlayerSave>();
   q.levelManager = rt.FindObjectOfType<LevelManager>();
   q.aiManager.Reset();
-  q.Hud.Reset();
+  q.Hud = rt.FindObjectOfType<PlayerHUDCanvas>();
   q.GameKeyVersion = rt.version();
 }
 

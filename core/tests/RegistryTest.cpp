@@ -8,6 +8,7 @@
 #include "core/tests/CoreTestSupport.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
+#include "items/PlayerHUDCanvas.h"
 #include "network/GameNetwork.h"
 #include "persistence/PlayerSave.h"
 
@@ -63,16 +64,20 @@ TEST(RegistryBootstrap, FillsTheEntriesOfTheManagersInTheScene) {
     EXPECT_FALSE(q.aiManager);
     EXPECT_FALSE(q.playerManager);
     EXPECT_FALSE(q.Hud);
-    if (c.expected.levelManager) EXPECT_EQ(q.levelManager.Get(), rt->FindObjectOfType<LevelManager>());
+    if (c.expected.levelManager) {
+      EXPECT_EQ(q.levelManager.Get(), rt->FindObjectOfType<LevelManager>());
+    }
   }
 }
 
-TEST(RegistryBootstrap, FindsTheItemCatalogue) {
+TEST(RegistryBootstrap, FindsTheItemCatalogueAndTheDisplay) {
   auto rt = MakeDevice();
   eng::Runtime::Scope scope(*rt);
   ItemManager* items = rt->CreateObject("Items")->AddComponent<ItemManager>();
+  PlayerHUDCanvas* hud = rt->CreateObject("HUD")->AddComponent<PlayerHUDCanvas>();
   rt->CreateObject("Registry")->AddComponent<QuarnelManager>();
   EXPECT_EQ(Quarnel(*rt).itemManager.Get(), items);
+  EXPECT_EQ(Quarnel(*rt).Hud.Get(), hud);
 }
 
 TEST(RegistryBootstrap, EntriesPointAtTheCurrentScenesManagers) {

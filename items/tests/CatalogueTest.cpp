@@ -5,6 +5,7 @@
 #include "engine/physics/PrimitiveColliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "items/ItemRecords.h"
+#include "items/PlayerHUDCanvas.h"
 #include "items/tests/ItemWorld.h"
 
 namespace game {
@@ -128,6 +129,13 @@ TEST(WorldCopy, SetupDropAndInfoText) {
   EXPECT_EQ(data->Quantity.Get(), 25);
   EXPECT_EQ(data->NumTag.Get(), -1);
   EXPECT_EQ(data->InfoText(), "Rifle Ammo x 25");
+  data->GetInfo();  // no display in the registry: nothing to write to, and no harm done
+  auto* hud = w.rt.CreateObject("HUD")->AddComponent<PlayerHUDCanvas>();
+  Quarnel(w.rt).Hud = hud;
+  copy->transform().SetPosition({4, 0, 2});
+  data->GetInfo();
+  EXPECT_EQ(hud->InfoLine, "Rifle Ammo x 25");
+  EXPECT_EQ(hud->InfoPosition, glm::vec3(4, 0, 2));
 }
 
 TEST(ItemCollectorRecord, ClearKeepsCountIndexAndActive) {
