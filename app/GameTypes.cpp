@@ -30,12 +30,12 @@ void RegisterGameTypes() {
   RegisterDemoComponents();
 }
 
-void AddModules(eng::Runtime& rt, bool headless) {
+void AddModules(eng::Runtime& rt, bool headless, const std::string& servicesAddress) {
   (void)headless;  // headless devices keep every model; only the window front end is left out
   // Order is the order of each frame's module calls: input and the network's receive come first.
   rt.AddModule<eng::Input>(rt);
   rt.AddModule<eng::net::NetworkSystem>(rt);
-  rt.AddModule<eng::services::ServicesClient>(rt, eng::services::ServicesClient::Options{});
+  rt.AddModule<eng::services::ServicesClient>(rt, eng::services::ServicesClient::Options{servicesAddress});
   rt.AddModule<eng::PhysicsWorld>(rt);
   rt.AddModule<eng::Navigation>(rt);
   rt.AddModule<eng::Audio>(rt);

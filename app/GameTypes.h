@@ -9,6 +9,7 @@ inline constexpr const char* kGameVersion = "0.1.0";
 // Registers every component type that scene data may name.
 void RegisterGameTypes();
 // Adds the modules a playing device has (physics, network, input, audio, interface, window).
-void AddModules(eng::Runtime& rt, bool headless);
+// `servicesAddress` is where the online services answer ("host:port"); empty runs them in-process.
+void AddModules(eng::Runtime& rt, bool headless, const std::string& servicesAddress = {});
 
 }  // namespace app

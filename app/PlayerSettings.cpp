@@ -67,8 +67,17 @@ bool LoadPlayerSettings(const std::string& path, PlayerSettings& s, std::vector<
       problems.push_back("resolution must be text such as \"1280x720\" (each side 320 to 16384)");
     }
   }
+  if (doc.contains("servicesAddress")) {
+    const auto& a = doc["servicesAddress"];
+    if (!a.is_string() || a.get<std::string>().find_first_of(" \t\r\n/?#") != std::string::npos) {
+      problems.push_back("servicesAddress must be text such as \"services.example.org:27080\"");
+    } else {
+      s.servicesAddress = a.get<std::string>();
+    }
+  }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
-    static const char* kKnown[] = {"fullscreen", "vsync", "mouseSensitivity", "volume", "resolution"};
+    static const char* kKnown[] = {"fullscreen", "vsync", "mouseSensitivity", "volume", "resolution",
+                                   "servicesAddress"};
     bool known = false;
     for (const char* k : kKnown) known = known || it.key() == k;
     if (!known) problems.push_back("unknown setting \"" + it.key() + "\"");
@@ -81,7 +90,8 @@ bool SavePlayerSettings(const std::string& path, const PlayerSettings& s, std::s
                         {"resolution", std::to_string(s.width) + "x" + std::to_string(s.height)},
                         {"mouseSensitivity", s.mouseSensitivity},
                         {"volume", s.volume},
-                        {"vsync", s.vsync}};
+                        {"vsync", s.vsync},
+                        {"servicesAddress", s.servicesAddress}};
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   // Written beside and renamed over, so a crash never leaves half a settings file.

@@ -15,6 +15,8 @@ struct PlayerSettings {
   float mouseSensitivity = 1.0f;
   float volume = 1.0f;  // 0..1
   bool vsync = true;
+  // The online services ("host:port"); empty runs them in-process on loopback.
+  std::string servicesAddress;
 };
 
 // Reads `path` over `settings`. A missing file is no error (the defaults stand); a value of the

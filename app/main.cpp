@@ -66,6 +66,9 @@ int main(int argc, char** argv) {
   cli.add_option_function<float>("--volume", [&](const float& v) { volume = v; }, "sound volume, 0 to 1")
       ->check(CLI::Range(0.0f, 1.0f));
   cli.add_option("--settings", settingsFile, "settings file (default: settings.json in the XDG config folder)");
+  std::optional<std::string> services;
+  cli.add_option_function<std::string>("--services", [&](const std::string& v) { services = v; },
+                                       "online services as host:port (default: run them in-process)");
   cli.add_flag("--save-settings", saveSettings, "keep the window, mouse and volume flags of this run in the settings file");
   cli.add_flag_callback("--version", [] {
     std::cout << "varnoketh " << app::kGameVersion << "\n";
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
   if (fullscreen) settings.fullscreen = *fullscreen;
   if (mouseSensitivity) settings.mouseSensitivity = *mouseSensitivity;
   if (volume) settings.volume = *volume;
+  if (services) settings.servicesAddress = *services;
   if (saveSettings) {
     std::string error;
     if (!app::SavePlayerSettings(settingsFile, settings, &error)) std::cerr << "varnoketh: " << error << "\n";
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
 
   app::RegisterGameTypes();
   eng::Runtime rt(options);
-  app::AddModules(rt, headless);
+  app::AddModules(rt, headless, settings.servicesAddress);
 
 #ifdef VK_HAS_WINDOW
   eng::WindowModule* front = nullptr;

@@ -37,6 +37,7 @@ TEST_F(PlayerSettingsTest, AMissingFileLeavesTheDefaultsAndWritingReadsBack) {
   s.height = 1080;
   s.mouseSensitivity = 2.5f;
   s.volume = 0.25f;
+  s.servicesAddress = "services.lan:27080";
   std::string error;
   ASSERT_TRUE(SavePlayerSettings((dir / "sub" / "settings.json").string(), s, &error)) << error;
   PlayerSettings back;
@@ -46,11 +47,13 @@ TEST_F(PlayerSettingsTest, AMissingFileLeavesTheDefaultsAndWritingReadsBack) {
   EXPECT_EQ(back.height, 1080);
   EXPECT_FLOAT_EQ(back.mouseSensitivity, 2.5f);
   EXPECT_FLOAT_EQ(back.volume, 0.25f);
+  EXPECT_EQ(back.servicesAddress, "services.lan:27080");
   EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(PlayerSettingsTest, BadValuesAreNamedAndSkippedGoodOnesStillRead) {
-  Write(R"({"fullscreen": "yes", "volume": 3, "mouseSensitivity": 0.5, "resolution": "big", "colour": 1})");
+  Write(R"({"fullscreen": "yes", "volume": 3, "mouseSensitivity": 0.5, "resolution": "big", "colour": 1,
+            "servicesAddress": "evil host/path"})");
   PlayerSettings s;
   std::vector<std::string> problems;
   EXPECT_TRUE(LoadPlayerSettings(path, s, problems));
@@ -58,8 +61,9 @@ TEST_F(PlayerSettingsTest, BadValuesAreNamedAndSkippedGoodOnesStillRead) {
   EXPECT_FALSE(s.fullscreen);
   EXPECT_FLOAT_EQ(s.volume, 1.0f);
   EXPECT_EQ(s.width, 1280);
-  ASSERT_EQ(problems.size(), 4u);
-  for (const char* named : {"fullscreen", "volume", "resolution", "colour"}) {
+  EXPECT_EQ(s.servicesAddress, "");
+  ASSERT_EQ(problems.size(), 5u);
+  for (const char* named : {"fullscreen", "volume", "resolution", "colour", "servicesAddress"}) {
     bool found = false;
     for (auto& p : problems) found = found || p.find(named) != std::string::npos;
     EXPECT_TRUE(found) << named;
