@@ -153,7 +153,9 @@ TEST(GameStart, TheNameIsRememberedEvenWhenTheNetworkCallFails) {
     gm->UserName = "Dora";
     gm->StartGame("varnoketh", QuarnelGameType::HostOnline);
     EXPECT_EQ(rt->store().GetString("user_name"), "Dora");
-    if (withNetwork) EXPECT_FALSE(Quarnel(*rt).gameNetwork->isNetworkActive());
+    if (withNetwork) {
+      EXPECT_FALSE(Quarnel(*rt).gameNetwork->isNetworkActive());
+    }
   }
 }
 

@@ -292,9 +292,11 @@ struct KeyValueStore::Impl {
       sqlite3_exec(db, "PRAGMA journal_size_limit = 1048576", nullptr, nullptr, nullptr);
     }
     if (fresh) {
-      std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateTable + "; PRAGMA application_id = " +
-                           std::to_string(kApplicationId) + "; PRAGMA user_version = " + std::to_string(kLayoutVersion) +
-                           "; COMMIT;";
+      std::string create = "BEGIN IMMEDIATE; ";
+      create.append(kCreateTable);
+      create.append("; PRAGMA application_id = ").append(std::to_string(kApplicationId));
+      create.append("; PRAGMA user_version = ").append(std::to_string(kLayoutVersion));
+      create.append("; COMMIT;");
       if ((rc = sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
         return FailSql(rc, reason, "creating the store");
       }

@@ -225,7 +225,9 @@ TEST(LayerHostMigration, ChoosesTheEarliestConnectedPeerThatIsNotTheHost) {
   for (const Case& c : cases) {
     PeerInfo out;
     EXPECT_EQ(ChooseNewHost(c.peers, out), c.found) << c.what;
-    if (c.found) EXPECT_EQ(out.connectionId, c.chosen) << c.what;
+    if (c.found) {
+      EXPECT_EQ(out.connectionId, c.chosen) << c.what;
+    }
   }
 }
 

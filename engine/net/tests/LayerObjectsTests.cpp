@@ -54,7 +54,9 @@ TEST_P(LayerObjects, EveryClientGetsEveryPlayerAndKnowsWhichIsItsOwn) {
       EXPECT_EQ(h->startedServer, d == 0 ? 1 : 0);
       EXPECT_EQ(id->isServer(), d == 0);
       EXPECT_TRUE(id->isClient());
-      if (d == 0) EXPECT_EQ(id->connectionToClient(), conn);
+      if (d == 0) {
+        EXPECT_EQ(id->connectionToClient(), conn);
+      }
       locals += id->isLocalPlayer();
     }
     EXPECT_EQ(locals, 1) << "device " << d;
