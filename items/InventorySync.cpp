@@ -173,10 +173,15 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expec
                               " does not hold " + expectedItemId.substr(0, 64));
     }
   }
-  if (ok && peer->RemoveItemByCollectorIndex(index, num)) return;
-  // The client already added these to its own inventory: take them back so nothing is duplicated.
-  if (num >= 1 && !expectedItemId.empty()) {
-    Target(CommandSender(), &CharacterInventory::TargetTakeBackItems, expectedItemId, num);
+  // The client already added `num` to its own inventory: take back whatever the box did not give, so
+  // nothing is duplicated (the slot may hold fewer by now, and a removal empties it and still succeeds).
+  int given = 0;
+  if (ok) {
+    const int held = peer->Items[index]->Num;
+    if (peer->RemoveItemByCollectorIndex(index, num)) given = std::min(num, held);
+  }
+  if (num > given && !expectedItemId.empty()) {
+    Target(CommandSender(), &CharacterInventory::TargetTakeBackItems, expectedItemId, num - given);
   }
 }
 

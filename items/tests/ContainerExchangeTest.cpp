@@ -128,6 +128,26 @@ TEST_F(ContainerExchange, RefusedExchangesLoseAndDuplicateNothing) {
   EXPECT_EQ(HostContainerCount(kBandage), 2);
 }
 
+TEST_F(ContainerExchange, TakingMoreThanTheBoxStillHoldsGivesOnlyWhatWasThere) {
+  // Someone else took from the stack meanwhile: the client saw 6, the box holds 4 by the time the
+  // removal arrives. The box gives its 4 and the client hands back the 2 it never received.
+  {
+    eng::Runtime::Scope h(host->rt);
+    host->container->AddItemByItemData(host->Item(kAmmo), 4, -1, -1);
+  }
+  eng::Runtime::Scope c(client->rt);
+  Slot seen = std::make_shared<ItemCollector>();
+  seen->Item = client->Item(kAmmo);
+  seen->Num = 6;
+  client->container->Items.push_back(seen);
+  ASSERT_TRUE(mine->AddItemTest(seen, 6));
+  mine->AddItemByCollector(seen, 6, -1);
+  mine->RemoveItemByCollectorSync(seen, 6);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 0);
+  EXPECT_EQ(mine->GetItemNum(client->Item(kAmmo)), 14) << "10 of its own and the 4 the box held";
+}
+
 TEST_F(ContainerExchange, ACommandOnSomeoneElsesInventoryIsRefused) {
   // The client sends a command on the box itself, which it does not own.
   eng::Runtime::Scope c(client->rt);
