@@ -406,8 +406,11 @@ void CharacterInventory::putCollector(const std::string& itemid, int invid, int 
   if (invid < 0 || invid >= static_cast<int>(Items.size()) || !Items[invid]) return;
   ItemManager* manager = Manager();
   const Slot& slot = Items[invid];
-  // The slot's old contents leave it: take their equipment off before the new item moves in.
+  // The slot's old contents leave it: take their equipment off, and out of the hands, before the new
+  // item moves in.
   RemoveEquipItemByCollector(slot);
+  slot->InUse = false;
+  ForgetSlot(slot);
   slot->Item = manager ? manager->GetItemDataByID(itemid) : nullptr;
   slot->ItemIndex = manager ? manager->GetIndexByID(itemid) : -1;
   slot->Num = num;

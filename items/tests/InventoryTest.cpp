@@ -218,6 +218,20 @@ TEST(InventoryMoves, ASlotThatLeavesIsForgottenByTheHands) {
   EXPECT_EQ(inv.FPSObject->transform().GetChild(0)->gameObject().name.rfind("Hands", 0), 0u);
 }
 
+TEST(InventoryMoves, APutOverTheHeldSlotTakesItOutOfTheHands) {
+  ItemWorld w;
+  CharacterInventory& inv = w.MakeSurvivor();
+  w.Step();
+  Slot rifle = inv.AddItemByItemData(w.Item(kRifle), 1, 30, -1);  // auto-equips and goes to the hands
+  ASSERT_TRUE(rifle->InUse);
+  ASSERT_EQ(inv.collectorAttachedTemp, rifle);
+  inv.putCollector("QN1", 0, 3, -1);
+  EXPECT_EQ(rifle->Item.Get(), w.Item(kBandage));
+  EXPECT_FALSE(rifle->InUse) << "the bandages are not what the hands hold";
+  EXPECT_EQ(inv.collectorAttachedTemp, nullptr);
+  EXPECT_EQ(inv.previousPrimaryItem, nullptr) << "going back to the rifle must not bring up bandages";
+}
+
 TEST(InventoryDrop, UniqueItemsBeyondTheirPoints) {
   ItemWorld w;
   CharacterInventory& inv = w.MakeSurvivor();
