@@ -394,6 +394,16 @@ void CharacterInventory::SwarpCollector(const Slot& a, const Slot& b) {
   a->InUse = b->InUse;
   CopyCollector(*b, temp);
   b->InUse = temp.InUse;
+  // The hands, the item to go back to and the attachment points follow the contents to their new slot.
+  auto follow = [&](Slot& ref) {
+    if (ref == a) ref = b;
+    else if (ref == b) ref = a;
+  };
+  follow(collectorAttachedTemp);
+  follow(previousPrimaryItem);
+  for (const auto& point : itemStickers) {
+    if (point) follow(point->itemCollector);
+  }
   BumpUpdateCount();
 }
 

@@ -232,6 +232,29 @@ TEST(InventoryMoves, APutOverTheHeldSlotTakesItOutOfTheHands) {
   EXPECT_EQ(inv.previousPrimaryItem, nullptr) << "going back to the rifle must not bring up bandages";
 }
 
+TEST(InventoryMoves, TheHandsFollowTheHeldItemThroughASwap) {
+  ItemWorld w;
+  CharacterInventory& inv = w.MakeSurvivor();
+  w.Step();
+  Slot rifle = inv.AddItemByItemData(w.Item(kRifle), 1, 30, -1);  // auto-equips and goes to the hands
+  Slot ammo = inv.AddItemByItemData(w.Item(kAmmo), 5, -1, -1);
+  inv.SwarpCollector(rifle, ammo);
+  ASSERT_EQ(ammo->Item.Get(), w.Item(kRifle));
+  EXPECT_EQ(inv.collectorAttachedTemp, ammo) << "the hands hold the slot the rifle moved to";
+  EXPECT_EQ(inv.previousPrimaryItem, ammo);
+
+  // Dropping the rifle from its new slot empties the hands.
+  EXPECT_TRUE(inv.RemoveItemByCollector(ammo, 1));
+  EXPECT_EQ(inv.collectorAttachedTemp, nullptr);
+  w.Step(2);
+  for (const auto& point : inv.itemStickers) {
+    if (point->equipType != EquipType::PrimaryUse) continue;
+    EXPECT_EQ(point->transform().childCount(), 0) << "no rifle left on the body's hand";
+  }
+  ASSERT_EQ(inv.FPSObject->transform().childCount(), 1);
+  EXPECT_EQ(inv.FPSObject->transform().GetChild(0)->gameObject().name.rfind("Hands", 0), 0u);
+}
+
 TEST(InventoryDrop, UniqueItemsBeyondTheirPoints) {
   ItemWorld w;
   CharacterInventory& inv = w.MakeSurvivor();
