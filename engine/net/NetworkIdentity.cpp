@@ -16,7 +16,14 @@ bool NetworkIdentity::hasAuthority() const {
 
 const std::vector<NetworkBehaviour*>& NetworkIdentity::Behaviours() {
   // Until it is spawned an object may still be gaining components; from then on the list is fixed.
-  if (!behavioursCollected_ || !spawned()) CollectBehaviours();
+  if (!behavioursCollected_ || !spawned()) {
+    CollectBehaviours();
+  } else {
+    // Destroyed components are freed at the end of their frame; never hand out their pointers.
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+      if (!behaviourRefs_[i].Get()) behaviours_[i] = nullptr;
+    }
+  }
   return behaviours_;
 }
 
@@ -35,9 +42,11 @@ void NetworkIdentity::CollectBehaviours() {
   // Own components first, then children depth first: the same order on every device, since both
   // made the object from the same template or scene. A child with its own identity keeps its own.
   behaviours_.clear();
+  behaviourRefs_.clear();
   for (NetworkBehaviour* b : gameObject().GetComponentsInChildren<NetworkBehaviour>(true)) {
     if (b->gameObject().GetComponentInParent<NetworkIdentity>() != this) continue;
     behaviours_.push_back(b);
+    behaviourRefs_.emplace_back(b);
     b->identity_ = this;
     b->BindSyncVars();
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/Types.h"
 
 namespace eng::net {
@@ -34,7 +35,8 @@ class NetworkIdentity final : public eng::Behaviour {
   // Scene-data field: the object exists on the host only and is never sent to clients.
   bool serverOnly = false;
 
-  // The networked components of this object (its own and its children's), in wire order.
+  // The networked components of this object (its own and its children's), in wire order. A component
+  // destroyed after spawning leaves a null in its place, so the others keep their wire positions.
   const std::vector<NetworkBehaviour*>& Behaviours();
   int IndexOf(const NetworkBehaviour& b);
 
@@ -62,6 +64,7 @@ class NetworkIdentity final : public eng::Behaviour {
   bool startedServer_ = false;
   bool behavioursCollected_ = false;
   std::vector<NetworkBehaviour*> behaviours_;
+  std::vector<Ref<NetworkBehaviour>> behaviourRefs_;  // tell when an entry of behaviours_ is gone
   std::vector<int> observers_;  // host: remote connections that have this object
   NetworkSystem* system_ = nullptr;
 };

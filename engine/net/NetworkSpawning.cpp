@@ -104,24 +104,30 @@ void NetworkSystem::Spawn(GameObject& obj, int ownerConnection) {
   id->ownerConnection_ = ownerConnection;
   id->ownedHere_ = ownerConnection <= 0;
   Register(*id);
-  for (NetworkBehaviour* b : id->Behaviours()) Guard(log(), "OnStartServer", *b, [b] { b->OnStartServer(); });
+  for (NetworkBehaviour* b : id->Behaviours()) {
+    if (b) Guard(log(), "OnStartServer", *b, [b] { b->OnStartServer(); });
+  }
   id->startedServer_ = true;
   if (id->IsAlive()) {
-    for (NetworkBehaviour* b : id->Behaviours()) Guard(log(), "OnStartClient", *b, [b] { b->OnStartClient(); });
+    for (NetworkBehaviour* b : id->Behaviours()) {
+      if (b) Guard(log(), "OnStartClient", *b, [b] { b->OnStartClient(); });
+    }
     id->startedClient_ = true;
   }
   if (!id->IsAlive() || id->serverOnly) return;
   for (auto& [cid, c] : connections_) {
     if (cid != 0 && c.ready) SendSpawn(c, *id);
   }
-  for (NetworkBehaviour* b : id->Behaviours()) b->ClearDirtyBits();
+  for (NetworkBehaviour* b : id->Behaviours()) {
+    if (b) b->ClearDirtyBits();
+  }
 }
 
 void NetworkSystem::WriteFullState(NetworkIdentity& id, Writer& w) {
   const auto& list = id.Behaviours();
   uint32_t present = 0;
   for (size_t i = 0; i < list.size() && i < 32; ++i) {
-    if (list[i]->NetInfo() && !list[i]->NetInfo()->syncs.empty()) present |= 1u << i;
+    if (list[i] && list[i]->NetInfo() && !list[i]->NetInfo()->syncs.empty()) present |= 1u << i;
   }
   WriteVarUInt(w, present);
   for (size_t i = 0; i < list.size() && i < 32; ++i) {
@@ -268,7 +274,9 @@ void NetworkSystem::SetLocalPlayer(NetworkIdentity& id) {
   localPlayer_ = Ref<NetworkIdentity>(&id);
   if (id.isLocalPlayer_) return;
   id.isLocalPlayer_ = true;
-  for (NetworkBehaviour* b : id.Behaviours()) Guard(log(), "OnStartLocalPlayer", *b, [b] { b->OnStartLocalPlayer(); });
+  for (NetworkBehaviour* b : id.Behaviours()) {
+    if (b) Guard(log(), "OnStartLocalPlayer", *b, [b] { b->OnStartLocalPlayer(); });
+  }
 }
 
 // ---- host: changed state ----------------------------------------------------------------------
@@ -281,7 +289,7 @@ void NetworkSystem::FlushDirty() {
     const auto& list = id->Behaviours();
     uint32_t changed = 0;
     for (size_t i = 0; i < list.size() && i < 32; ++i) {
-      if (list[i]->DirtyMask()) changed |= 1u << i;
+      if (list[i] && list[i]->DirtyMask()) changed |= 1u << i;
     }
     if (!changed) continue;
     if (!id->observers_.empty() && !id->serverOnly) {
@@ -297,7 +305,9 @@ void NetworkSystem::FlushDirty() {
         SendToObservers(*id, MsgType::Sync, w);
       }
     }
-    for (NetworkBehaviour* b : list) b->ClearDirtyBits();
+    for (NetworkBehaviour* b : list) {
+      if (b) b->ClearDirtyBits();
+    }
   }
 }
 
@@ -321,7 +331,7 @@ bool NetworkSystem::ReadAndApplyState(NetworkIdentity& id, Reader& r, bool runHo
   uint32_t present = ReadVarUInt(r);
   for (size_t i = 0; i < 32 && !r.Failed(); ++i) {
     if (!(present & (1u << i))) continue;
-    const NetTypeInfo* info = i < list.size() ? list[i]->NetInfo() : nullptr;
+    const NetTypeInfo* info = i < list.size() && list[i] ? list[i]->NetInfo() : nullptr;
     if (!info) {
       FailReader(r);
       break;
@@ -434,7 +444,9 @@ void NetworkSystem::StartOnClient(NetworkIdentity& id, bool localPlayer) {
   if (!id.gameObject().activeSelf()) id.gameObject().SetActive(true);
   if (!id.startedClient_) {
     id.startedClient_ = true;
-    for (NetworkBehaviour* b : id.Behaviours()) Guard(log(), "OnStartClient", *b, [b] { b->OnStartClient(); });
+    for (NetworkBehaviour* b : id.Behaviours()) {
+      if (b) Guard(log(), "OnStartClient", *b, [b] { b->OnStartClient(); });
+    }
   }
   if (localPlayer && id.IsAlive()) SetLocalPlayer(id);
 }
@@ -448,7 +460,9 @@ void NetworkSystem::ClientHandleDestroy(Reader& r) {
     log().Debug("network: Destroy of " + std::to_string(netId) + ", which is not here");
     return;
   }
-  for (NetworkBehaviour* b : id->Behaviours()) Guard(log(), "OnStopClient", *b, [b] { b->OnStopClient(); });
+  for (NetworkBehaviour* b : id->Behaviours()) {
+    if (b) Guard(log(), "OnStopClient", *b, [b] { b->OnStopClient(); });
+  }
   if (localPlayer_.Get() == id) localPlayer_.Reset();
   Forget(netId);
   id->netId_ = 0;

@@ -129,7 +129,7 @@ void NetworkSystem::DestroyAllLocal() {
     NetworkIdentity* id = it->second.Get();
     if (!id) continue;
     for (NetworkBehaviour* b : id->Behaviours()) {
-      if (id->isClient_ && b->IsAlive()) b->OnStopClient();
+      if (b && id->isClient_ && b->IsAlive()) b->OnStopClient();
     }
     id->system_ = nullptr;
     id->netId_ = 0;

@@ -209,6 +209,51 @@ TEST_F(LayerBadInput, ClientDropsMessagesForObjectsItDoesNotHave) {
   EXPECT_TRUE(m.net(1).active());
 }
 
+TEST_F(LayerBadInput, APartDestroyedAfterSpawningIsSkippedNotTouched) {
+  // A networked object loses a networked child part (a lid knocked off) after it was spawned; the
+  // freed part must not be read again, and what still travels for the object still arrives.
+  LocalMatchOptions o = Options(1);
+  o.prepare = [](Runtime& rt, int) {
+    MakeTemplates(rt);
+    Runtime::Scope scope(rt);
+    GameObject* crate = rt.CreateObject("LidCrate");
+    crate->AddComponent<NetworkIdentity>();
+    crate->AddComponent<Health>();
+    GameObject* lid = rt.CreateObject("Lid");
+    lid->transform().SetParent(&crate->transform());
+    lid->AddComponent<Health>();
+    rt.templates().Add("LidCrate", *crate);
+    rt.DestroyImmediate(crate);
+  };
+  o.spawnTemplates = {"LidCrate"};
+  LocalMatch m(o);
+  ASSERT_TRUE(m.StartAll());
+  Runtime& rt = m.host();
+  GameObject* crate;
+  {
+    Runtime::Scope scope(rt);
+    crate = rt.Instantiate(rt.templates().Find("LidCrate"), glm::vec3(0), glm::quat(1, 0, 0, 0));
+    m.net(0).Spawn(*crate, m.net(0).Connections().at(1));
+  }
+  GameObject* lid = &crate->transform().children().at(0)->gameObject();
+  ASSERT_TRUE(m.StepUntil([&] { return CopyOn(m, 1, crate) != nullptr; }));
+  Health* lidCopy = nullptr;
+  for (Health* h : CopyOn(m, 1, crate)->GetComponentsInChildren<Health>(true)) {
+    if (h != HealthOf(CopyOn(m, 1, crate))) lidCopy = h;
+  }
+  ASSERT_NE(lidCopy, nullptr);
+
+  rt.Destroy(lid);
+  m.StepFrames(3);  // the lid is freed at the end of its frame
+  HealthOf(crate)->HP = 3;
+  uint64_t unknownCalls = m.net(0).counters().unknownCalls;
+  lidCopy->Command(&Health::CmdSay, std::string("open"), 1);  // the client still has its lid
+  m.StepFrames(5);
+  EXPECT_EQ(HealthOf(CopyOn(m, 1, crate))->HP.Get(), 3);
+  EXPECT_EQ(m.net(0).counters().unknownCalls, unknownCalls + 1) << "a command for the gone part is dropped";
+  EXPECT_TRUE(HealthOf(crate)->heard.empty());
+}
+
 TEST(LayerHostMigration, ChoosesTheEarliestConnectedPeerThatIsNotTheHost) {
   struct Case {
     const char* what;
