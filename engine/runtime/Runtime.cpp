@@ -223,8 +223,9 @@ void Runtime::Activate(GameObject& obj) {
 }
 
 void Runtime::Deactivate(GameObject& obj) {
-  for (auto& cp : obj.components_) {
-    Component& c = *cp;
+  // Index loop: OnDisable may destroy a sibling, which takes it out of the list.
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component& c = *obj.components_[i];
     if (c.IsBehaviour() && c.enabledCalled_ && !c.destroyed_) {
       c.enabledCalled_ = false;
       auto& b = static_cast<Behaviour&>(c);
@@ -441,6 +442,7 @@ void Runtime::DestroyImmediate(Object* target) {
 void Runtime::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
   GameObject& obj = *c.owner_;
+  c.destroyed_ = true;  // before the notices, so one that destroys it again is a no-op
   if (c.IsBehaviour()) {
     auto& b = static_cast<Behaviour&>(c);
     if (c.enabledCalled_) {
@@ -449,7 +451,6 @@ void Runtime::DestroyComponentNow(Component& c) {
     }
     if (c.awoken_) Guarded(c, "OnDestroy", [&b] { b.OnDestroy(); });
   }
-  c.destroyed_ = true;
   c.Kill();
   for (auto& e : routines_) {
     if (e->owner == &c) e->finished = true;
@@ -463,14 +464,16 @@ void Runtime::DestroyComponentNow(Component& c) {
 }
 
 void Runtime::DestroyObjectNow(GameObject& obj) {
-  if (obj.destroyed_) return;
+  if (obj.destroyed_ || obj.destroying_) return;
+  obj.destroying_ = true;
   // Children first are told last: notices go parent first, like the engine always has.
   if (obj.activeInHierarchy_) {
     obj.activeInHierarchy_ = false;
     Deactivate(obj);
   }
-  for (auto& cp : obj.components_) {
-    Component& c = *cp;
+  // Index loop: OnDestroy may add components or destroy siblings.
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component& c = *obj.components_[i];
     if (c.IsBehaviour() && c.awoken_ && !c.destroyed_) {
       auto& b = static_cast<Behaviour&>(c);
       Guarded(c, "OnDestroy", [&b] { b.OnDestroy(); });
@@ -543,8 +546,10 @@ void Runtime::Compact() {
 }
 
 void Runtime::DestroySceneObjects() {
-  for (auto& obj : objects_) {
-    if (!obj->destroyed_ && !obj->transform().parent() && !obj->survives_) DestroyObjectNow(*obj);
+  // Index loop: OnDestroy may create objects (appended, and cleared with the rest).
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject& obj = *objects_[i];
+    if (!obj.destroyed_ && !obj.transform().parent() && !obj.survives_) DestroyObjectNow(obj);
   }
 }
 
@@ -708,8 +713,10 @@ void Runtime::RunRoutines(WaitRequest::Kind pass) {
 }
 
 void Runtime::StopRoutine(RoutineId id) {
+  // The routine it waits for goes with it: its entry would otherwise outlive the parent it resumes.
+  // Children come after their parents in the list, so one pass reaches every level.
   for (auto& e : routines_) {
-    if (e->id == id) e->finished = true;
+    if (e->id == id || (e->parent && e->parent->finished)) e->finished = true;
   }
 }
 
@@ -798,12 +805,15 @@ void Runtime::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
   Scope scope(*this);
-  for (auto& obj : objects_) {
-    if (obj->destroyed_) continue;
-    for (auto& c : obj->components_) {
-      if (c->IsBehaviour() && c->awoken_ && !c->destroyed_) {
-        auto& b = static_cast<Behaviour&>(*c);
-        Guarded(*c, "OnApplicationQuit", [&b] { b.OnApplicationQuit(); });
+  // Index loops: OnApplicationQuit may create objects or destroy components.
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    GameObject& obj = *objects_[i];
+    if (obj.destroyed_) continue;
+    for (size_t k = 0; k < obj.components_.size(); ++k) {
+      Component& c = *obj.components_[k];
+      if (c.IsBehaviour() && c.awoken_ && !c.destroyed_) {
+        auto& b = static_cast<Behaviour&>(c);
+        Guarded(c, "OnApplicationQuit", [&b] { b.OnApplicationQuit(); });
       }
     }
   }

@@ -82,6 +82,7 @@ class GameObject final : public Object {
   bool isTemplate_ = false;
   bool survives_ = false;
   bool destroyed_ = false;
+  bool destroying_ = false;  // its OnDestroy notices are running; destroying it again is a no-op
   uint64_t creationOrder_ = 0;
 };
 

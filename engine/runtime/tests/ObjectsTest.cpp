@@ -1,6 +1,9 @@
 // Scene objects: handles, finding, messages, copies of templates and the transform tree.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "engine/runtime/MathUtil.h"
 #include "engine/runtime/Runtime.h"
 
@@ -209,6 +212,82 @@ TEST(Objects, SceneLoadKeepsSurvivorsAndDropsTheRest) {
   EXPECT_EQ(rt.Find("Manager/Child"), keeperChild);
   EXPECT_NE(rt.Find("Other"), nullptr);
   EXPECT_EQ(rt.scenes().ActiveScene().name, "two");
+}
+
+// A behaviour that runs a hook-time action once, to destroy things from inside the engine's own loops.
+class Destroyer : public Behaviour {
+ public:
+  VK_COMPONENT(Destroyer)
+  std::function<void(Destroyer&)> onDisable, onDestroy;
+  int destroyCalls = 0;
+  void OnDisable() override {
+    if (auto f = std::exchange(onDisable, nullptr)) f(*this);
+  }
+  void OnDestroy() override {
+    ++destroyCalls;
+    if (auto f = std::exchange(onDestroy, nullptr)) f(*this);
+  }
+};
+
+TEST(Objects, DestructionFromInsideHooksNeverDangles) {
+  struct Case {
+    const char* name;
+    void (*arm)(Destroyer& first, Destroyer& second);
+    void (*trigger)(Runtime& rt, GameObject& obj);
+  };
+  const Case cases[] = {
+      {"OnDestroy destroys its own object now",
+       [](Destroyer& a, Destroyer&) { a.onDestroy = [](Destroyer& d) { d.runtime().DestroyImmediate(&d.gameObject()); }; },
+       [](Runtime& rt, GameObject& o) { rt.DestroyImmediate(&o); }},
+      {"OnDestroy destroys a sibling component now",
+       [](Destroyer& a, Destroyer& b) { a.onDestroy = [&b](Destroyer& d) { d.runtime().DestroyImmediate(&b); }; },
+       [](Runtime& rt, GameObject& o) { rt.DestroyImmediate(&o); }},
+      {"OnDestroy adds a component to its dying object",
+       [](Destroyer& a, Destroyer&) { a.onDestroy = [](Destroyer& d) { d.gameObject().AddComponent<Marker>(); }; },
+       [](Runtime& rt, GameObject& o) { rt.DestroyImmediate(&o); }},
+      {"OnDisable destroys a sibling component on deactivation",
+       [](Destroyer& a, Destroyer& b) { a.onDisable = [&b](Destroyer& d) { d.runtime().DestroyImmediate(&b); }; },
+       [](Runtime&, GameObject& o) { o.SetActive(false); }},
+      {"OnDisable destroys a sibling component during destruction",
+       [](Destroyer& a, Destroyer& b) { a.onDisable = [&b](Destroyer& d) { d.runtime().DestroyImmediate(&b); }; },
+       [](Runtime& rt, GameObject& o) { rt.Destroy(&o); }},
+      {"OnDestroy spawns objects while a scene load clears the old scene",
+       [](Destroyer& a, Destroyer&) {
+         a.onDestroy = [](Destroyer& d) {
+           for (int i = 0; i < 64; ++i) d.runtime().CreateObject("debris");
+         };
+       },
+       [](Runtime& rt, GameObject&) { rt.scenes().LoadSceneFromJson("next", {{"objects", nlohmann::json::array()}}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Runtime rt;
+    GameObject* obj = rt.CreateObject("victim");
+    auto* a = obj->AddComponent<Destroyer>();
+    auto* b = obj->AddComponent<Destroyer>();
+    Ref<Destroyer> refA(a), refB(b);
+    c.arm(*a, *b);
+    c.trigger(rt, *obj);
+    rt.StepFrames(2, 0.02f);
+    EXPECT_FALSE(refB) << "the sibling is gone";
+    if (refA) {
+      EXPECT_EQ(refA->destroyCalls, 0);
+    }
+  }
+  // Every OnDestroy runs exactly once, even when one of them destroys the object again.
+  Runtime rt;
+  GameObject* obj = rt.CreateObject("victim");
+  auto* a = obj->AddComponent<Destroyer>();
+  auto* b = obj->AddComponent<Destroyer>();
+  int calls = 0;
+  a->onDestroy = [&calls](Destroyer& d) {
+    calls += d.destroyCalls;
+    d.runtime().DestroyImmediate(&d.gameObject());
+  };
+  b->onDestroy = [&calls](Destroyer& d) { calls += d.destroyCalls; };
+  rt.DestroyImmediate(obj);
+  EXPECT_EQ(calls, 2);
+  rt.Step(0.02f);
 }
 
 }  // namespace

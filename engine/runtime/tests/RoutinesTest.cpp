@@ -136,4 +136,27 @@ TEST(Routines, AFailingRoutineIsLoggedAndDropped) {
   EXPECT_EQ(rt.RunningRoutines(), 0u);
 }
 
+Routine LongChild(Host* h) {
+  for (int i = 0; i < 3; ++i) {
+    h->events.push_back("child tick");
+    co_await WaitFrames{1};
+  }
+}
+
+Routine WaitsForLongChild(Host* h) {
+  co_await LongChild(h);
+  h->events.push_back("parent resumed");
+}
+
+TEST(Routines, StoppingAParentAlsoStopsTheRoutineItWaitsFor) {
+  Runtime rt;
+  auto* h = rt.CreateObject("h")->AddComponent<Host>();
+  RoutineId id = rt.StartRoutine(*h, WaitsForLongChild(h));
+  rt.Step(0.1f);
+  rt.StopRoutine(id);
+  rt.StepFrames(4, 0.1f);  // the stopped parent's entry is gone; its child must not resume it
+  EXPECT_EQ(h->events, (std::vector<std::string>{"child tick", "child tick"}));
+  EXPECT_EQ(rt.RunningRoutines(), 0u);
+}
+
 }  // namespace
