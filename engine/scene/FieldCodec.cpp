@@ -1,5 +1,7 @@
 #include "engine/scene/FieldCodec.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 
@@ -86,7 +88,9 @@ bool ReadFloats(float* out, int count, const nlohmann::json& j, BindContext& ctx
   }
   for (int i = 0; i < count; ++i) {
     if (!j[i].is_number()) return ctx.Error("expected a list of numbers");
-    out[i] = j[i].get<float>();
+    double d = j[i].get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(FLT_MAX)) return ctx.Error("out of range for the field");
+    out[i] = static_cast<float>(d);
   }
   return true;
 }

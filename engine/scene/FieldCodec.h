@@ -7,8 +7,10 @@
 
 #include <any>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -131,13 +133,29 @@ template <class X>
 struct FieldCodec<X, std::enable_if_t<std::is_integral_v<X> && !std::is_same_v<X, bool>>> {
   static bool Read(X& out, const nlohmann::json& j, BindContext& ctx) {
     if (!j.is_number()) return ctx.Error("expected a whole number, got " + JsonKind(j));
+    // Checked before any conversion: a value the field cannot hold would wrap round (or be undefined).
+    using Limits = std::numeric_limits<X>;
     if (j.is_number_float()) {
       double d = j.get<double>();
-      if (d != static_cast<double>(static_cast<int64_t>(d))) return ctx.Error("expected a whole number");
-      out = static_cast<X>(static_cast<int64_t>(d));
+      if (!(d == std::trunc(d))) return ctx.Error("expected a whole number");
+      if (d < static_cast<double>(Limits::min()) || d >= static_cast<double>(Limits::max()) + 1.0) {
+        return ctx.Error("out of range for the field");
+      }
+      out = static_cast<X>(d);
       return true;
     }
-    out = static_cast<X>(j.get<int64_t>());
+    if (j.is_number_unsigned()) {
+      uint64_t u = j.get<uint64_t>();
+      if (u > static_cast<uint64_t>(Limits::max())) return ctx.Error("out of range for the field");
+      out = static_cast<X>(u);
+      return true;
+    }
+    int64_t v = j.get<int64_t>();
+    if (v < static_cast<int64_t>(Limits::min()) ||
+        (v > 0 && static_cast<uint64_t>(v) > static_cast<uint64_t>(Limits::max()))) {
+      return ctx.Error("out of range for the field");
+    }
+    out = static_cast<X>(v);
     return true;
   }
   static void Remap(X&, RefMapper&) {}
@@ -147,7 +165,11 @@ template <class X>
 struct FieldCodec<X, std::enable_if_t<std::is_floating_point_v<X>>> {
   static bool Read(X& out, const nlohmann::json& j, BindContext& ctx) {
     if (!j.is_number()) return ctx.Error("expected a number, got " + JsonKind(j));
-    out = j.get<X>();
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<X>::max())) {
+      return ctx.Error("out of range for the field");
+    }
+    out = static_cast<X>(d);
     return true;
   }
   static void Remap(X&, RefMapper&) {}
@@ -187,7 +209,14 @@ template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   static bool Read(E& out, const nlohmann::json& j, BindContext& ctx) {
     if (j.is_number_integer()) {
-      out = static_cast<E>(j.get<int>());
+      // Non-negative numbers come as unsigned; a negative one is never a value of ours.
+      uint64_t v = j.is_number_unsigned() ? j.get<uint64_t>() : (j.get<int64_t>() < 0 ? UINT64_MAX : j.get<uint64_t>());
+      bool inRange = v <= static_cast<uint64_t>(std::numeric_limits<int>::max());
+      if constexpr (requires { EnumNames<E>::names; }) {
+        inRange = inRange && v < EnumNames<E>::names.size();
+      }
+      if (!inRange) return ctx.Error("out of range for the field");
+      out = static_cast<E>(v);
       return true;
     }
     if constexpr (requires { EnumNames<E>::names; }) {

@@ -92,7 +92,16 @@ bool SceneBuilder::ReadTransform(const nlohmann::json& j, GameObject& obj, const
   return ctx.errors.empty();
 }
 
-GameObject* SceneBuilder::BuildObject(const nlohmann::json& j, Transform* parent, const std::string& parentPath) {
+// Far deeper than any real scene; the object tree is walked recursively (here, on destruction, for
+// world positions), so a runaway nesting has to stop before it can exhaust the stack.
+constexpr int kMaxNesting = 256;
+
+GameObject* SceneBuilder::BuildObject(const nlohmann::json& j, Transform* parent, const std::string& parentPath,
+                                      int depth) {
+  if (depth >= kMaxNesting) {
+    Error(parentPath.substr(0, 200), "children", "objects nested too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+    return nullptr;
+  }
   if (!j.is_object()) {
     Error(parentPath, "", "an object must be a JSON object");
     return nullptr;
@@ -204,7 +213,7 @@ GameObject* SceneBuilder::BuildObject(const nlohmann::json& j, Transform* parent
     if (!j["children"].is_array()) {
       Error(path, "children", "expected a list");
     } else {
-      for (auto& child : j["children"]) BuildObject(child, &obj->transform(), path);
+      for (auto& child : j["children"]) BuildObject(child, &obj->transform(), path, depth + 1);
     }
   }
   return obj;

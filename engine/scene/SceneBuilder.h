@@ -46,7 +46,7 @@ class SceneBuilder {
     const nlohmann::json* data;
     std::string objectPath;
   };
-  GameObject* BuildObject(const nlohmann::json& j, Transform* parent, const std::string& path);
+  GameObject* BuildObject(const nlohmann::json& j, Transform* parent, const std::string& path, int depth = 0);
   bool ReadTransform(const nlohmann::json& j, GameObject& obj, const std::string& path);
   void BindAll();
   GameObject* Resolve(const std::string& path) const;

@@ -206,6 +206,26 @@ TEST_F(SceneData, BadDataFailsCleanlyNamingFileObjectAndField) {
       {"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})", "field \"colour\": unknown key"},
       {"not json", R"({"objects": [)", "not valid JSON"},
       {"no objects", R"({"things": []})", "a scene needs an \"objects\" list"},
+      // Numbers too big for the field are refused, not wrapped round or turned into infinity.
+      {"whole number too big", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Count": 3000000000}]}]})",
+       "field \"Everything.Count\": out of range"},
+      {"whole number far too big",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Count": 18446744073709551615}]}]})",
+       "field \"Everything.Count\": out of range"},
+      {"whole float too big", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Count": 1e300}]}]})",
+       "field \"Everything.Count\": out of range"},
+      {"byte too big", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Small": 300}]}]})",
+       "field \"Everything.Small\": out of range"},
+      {"byte below zero", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Small": -1}]}]})",
+       "field \"Everything.Small\": out of range"},
+      {"float too big", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Speed": 1e39}]}]})",
+       "field \"Everything.Speed\": out of range"},
+      {"vector too big", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Offset": [0, -1e300, 0]}]}]})",
+       "field \"Everything.Offset\": out of range"},
+      {"position too big", R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+       "field \"position\": out of range"},
+      {"enum number out of range", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "State": 7}]}]})",
+       "field \"Everything.State\": out of range"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,6 +290,21 @@ TEST_F(SceneData, ATemplateThatContainsItselfIsRefused) {
   Runtime rt(Options());
   EXPECT_EQ(rt.templates().Get("Loop"), nullptr);
   EXPECT_TRUE(rt.log().Contains("contains itself"));
+}
+
+TEST_F(SceneData, NestingTooDeepIsRefusedNotOverflowed) {
+  // Each level is an object with one child: deep enough to exhaust the stack if built by plain recursion.
+  const int depth = 100000;
+  std::string json = R"({"objects": [)";
+  for (int i = 0; i < depth; ++i) json += R"({"name": "n", "children": [)";
+  for (int i = 0; i < depth; ++i) json += "]}";
+  json += "]}";
+  Write("scenes/world.json", json);
+  Runtime rt(Options());
+  std::string error;
+  EXPECT_FALSE(rt.scenes().LoadSceneNow("world", &error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+  EXPECT_EQ(rt.ObjectCount(), 0u);
 }
 
 }  // namespace
