@@ -74,12 +74,16 @@ void GameNetwork::OnMatchCreate(bool success, const std::string& extendedInfo, c
   }
   runtime().log().Info("Create match succeeded " + std::to_string(match.networkId) + " port:" +
                        std::to_string(match.port) + " domain:" + std::to_string(match.domain));
+  runtime().CancelInvokes(*this);
+  if (!StartHost()) {
+    // A listing whose host is not there would send every player who picks it nowhere.
+    if (matchMaker_) matchMaker_->DropMatch(match.networkId);
+    return;
+  }
   hostedMatch_ = match.networkId;
   // The service lists a match only while its host keeps refreshing it.
-  runtime().CancelInvokes(*this);
   runtime().InvokeRepeating(*this, [this] { if (matchMaker_) matchMaker_->KeepAlive(); }, kHeartbeatSeconds,
                             kHeartbeatSeconds);
-  StartHost();
 }
 
 void GameNetwork::JoinGame() {

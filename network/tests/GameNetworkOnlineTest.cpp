@@ -1,0 +1,41 @@
+// Hosting an online match: the match the service lists must belong to a host that is really there.
+#include <gtest/gtest.h>
+
+#include "core/tests/CoreTestSupport.h"
+#include "core/tests/FakeMatchMaker.h"
+#include "engine/net/NetworkSystem.h"
+#include "network/GameNetwork.h"
+
+namespace game {
+namespace {
+
+// Also remembers which matches were dropped and how often the host refreshed its listing.
+class RecordingMatchMaker : public testing::FakeMatchMaker {
+ public:
+  std::vector<uint64_t> drops;
+  int keepAlives = 0;
+  void DropMatch(uint64_t id) override { drops.push_back(id); }
+  void KeepAlive() override { ++keepAlives; }
+};
+
+TEST(GameNetworkOnline, AMatchWhoseHostCannotStartIsDroppedAndNotKeptAlive) {
+  auto rt = testing::MakeDevice();
+  testing::LoadScene(*rt, "menu", nlohmann::json::array({testing::Obj("GameNetwork")}));
+  eng::Runtime::Scope scope(*rt);
+  auto* network = rt->FindObjectsOfType<GameNetwork>(true).at(0);
+  auto matchMaker = std::make_shared<RecordingMatchMaker>();
+  network->SetMatchMaker(matchMaker);
+  network->networkAddress = "no such host name!";  // hosting on it fails
+
+  network->HostGame("world", true);
+  ASSERT_EQ(matchMaker->creates.size(), 1u);
+  matchMaker->creates[0].answer(true, "", MatchInfo{42, 7777, 0, network->networkAddress});
+  auto* net = rt->GetModule<eng::net::NetworkSystem>();
+  ASSERT_FALSE(net && net->active()) << "the host did not start";
+  rt->StepFrames(30 * 60, 1.0f / 60.0f);  // half a minute: several refresh periods
+  EXPECT_EQ(matchMaker->drops, std::vector<uint64_t>{42}) << "the listing of a host that is not there is withdrawn";
+  EXPECT_EQ(matchMaker->keepAlives, 0);
+}
+
+}  // namespace
+}  // namespace game
