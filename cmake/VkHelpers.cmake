@@ -8,10 +8,20 @@ if(VK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The heavy headers almost every file includes, compiled once per target.
+# The heavy headers almost every file includes, compiled once for the whole build: every target
+# reuses the one precompiled header of vk_pch (one per target would cost ~100 MB of disk each).
+# VK_PRECOMPILE=OFF turns it off, e.g. for a compiler whose headers must match flag for flag.
 function(vk_precompile name)
-  target_precompile_headers(${name} PRIVATE <string> <vector> <memory> <functional> <unordered_map>
-                            <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
+  if(NOT VK_PRECOMPILE)
+    return()
+  endif()
+  if(NOT TARGET vk_pch)
+    add_library(vk_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/PchAnchor.cpp)
+    target_link_libraries(vk_pch PRIVATE vk_warnings nlohmann_json::nlohmann_json glm::glm)
+    target_precompile_headers(vk_pch PRIVATE <string> <vector> <memory> <functional> <unordered_map>
+                              <nlohmann/json.hpp> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM vk_pch)
 endfunction()
 
 # vk_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
+echo "== disk: $(df -h . | awk 'NR==2 {print $4 " free of " $2}')"
 
 echo "== build (Release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -20,7 +21,9 @@ rm -rf "$smoke_home"
 
 if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
   echo "== build (address + undefined sanitizers)"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=ON -DVK_BUILD_BENCHMARKS=OFF >/dev/null
+  # Line tables only (-g1): the sanitizers' reports keep their file:line, the build stays small.
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVK_SANITIZE=ON \
+    -DVK_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build build-asan -j "$jobs"
   echo "== tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
@@ -30,7 +33,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # time from the seed corpus (VK_FUZZ_SECONDS each, default 60).
   echo "== fuzz (clang, libFuzzer)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
-    -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF >/dev/null
+    -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text
   for target in inventory_text equipment_text; do
     work=$(mktemp -d)
