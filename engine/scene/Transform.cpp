@@ -1,18 +1,44 @@
 #include "engine/scene/Transform.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/runtime/MathUtil.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 
 namespace eng {
+
+namespace {
+bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+}  // namespace
+
+bool Transform::Accept(bool finite, const char* what) const {
+  if (!finite) {
+    gameObject().runtime().log().Warning(std::string("transform: refused a non-finite ") + what + " for \"" +
+                                         gameObject().name + "\"");
+  }
+  return finite;
+}
 
 glm::vec3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const glm::vec3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  if (Accept(Finite(p), "position")) localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+  if (Accept(Finite(p), "local position")) localPosition_ = p;
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+  if (Accept(Finite(s), "scale")) localScale_ = s;
 }
 
 glm::quat Transform::rotation() const {
@@ -20,6 +46,7 @@ glm::quat Transform::rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& q) {
+  if (!Accept(Finite(q), "rotation")) return;
   glm::quat world = glm::normalize(q);
   localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
 }
@@ -31,11 +58,17 @@ glm::vec3 Transform::lossyScale() const {
   return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
-void Transform::SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+void Transform::SetLocalRotation(const glm::quat& q) {
+  if (Accept(Finite(q), "local rotation")) localRotation_ = glm::normalize(q);
+}
 glm::vec3 Transform::localEulerAngles() const { return math::ToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = math::Euler(degrees); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+  if (Accept(Finite(degrees), "rotation")) localRotation_ = math::Euler(degrees);
+}
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
+  // All or nothing: half a pose is as wrong as a NaN one.
+  if (!Accept(Finite(p) && Finite(q), "pose")) return;
   SetPosition(p);
   SetRotation(q);
 }

@@ -14,6 +14,8 @@
 
 namespace eng {
 
+// Setters refuse values that are not finite (NaN or infinite) with a log line and keep the old
+// value: one bad vector would otherwise spread into physics, rendering and every synchronised copy.
 class Transform final : public Component {
  public:
   // World space.
@@ -27,13 +29,13 @@ class Transform final : public Component {
 
   // Parent space.
   const glm::vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const glm::vec3& p);
   const glm::quat& localRotation() const { return localRotation_; }
   void SetLocalRotation(const glm::quat& q);
   glm::vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const glm::vec3& degrees);
   const glm::vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+  void SetLocalScale(const glm::vec3& s);
   void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
 
   glm::vec3 forward() const;
@@ -69,6 +71,8 @@ class Transform final : public Component {
   void DetachChildren();
 
  private:
+  // Logs and answers false when a value to be stored is not finite.
+  bool Accept(bool finite, const char* what) const;
   friend class GameObject;
   friend class Runtime;
   friend class SceneBuilder;

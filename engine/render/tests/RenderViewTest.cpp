@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/render/Render.h"
@@ -162,14 +163,15 @@ TEST_F(RenderViewTest, AnItemScaledToNothingIsNotDrawn) {
   EXPECT_EQ(Drawn().size(), 1u) << "a mirrored item is still drawn";
 }
 
-TEST_F(RenderViewTest, ARendererWithANaNPoseIsSkippedNotDrawn) {
+TEST_F(RenderViewTest, ANaNPoseIsRefusedAndTheRendererStaysWhereItWas) {
   Add("Fine", {0, 0, 5});
-  MeshRenderer* broken = Add("Broken", {0, 0, 5});
-  broken->transform().SetPosition({std::numeric_limits<float>::quiet_NaN(), 0, 5});
+  MeshRenderer* moved = Add("Moved", {1, 0, 5});
+  moved->transform().SetPosition({std::numeric_limits<float>::quiet_NaN(), 0, 5});
+  EXPECT_TRUE(rt.log().Contains("refused a non-finite position for \"Moved\""));
   RenderView view = BuildRenderView(rt, *camera);
-  ASSERT_EQ(view.items.size(), 1u);
-  EXPECT_EQ(view.items[0].renderer->gameObject().name, "Fine");
-  EXPECT_EQ(view.culled, 1);
+  ASSERT_EQ(view.items.size(), 2u);
+  EXPECT_EQ(view.culled, 0);
+  for (const auto& item : view.items) EXPECT_TRUE(std::isfinite(item.renderer->transform().position().x));
 }
 
 TEST(RenderSceneData, CamerasLightsRenderersAndSettingsLoadFromScenes) {

@@ -1,7 +1,10 @@
 // Scene objects: handles, finding, messages, copies of templates and the transform tree.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 #include <utility>
 
 #include "engine/runtime/MathUtil.h"
@@ -191,6 +194,33 @@ TEST(Objects, TransformTreeKeepsWorldPoseWhenReparenting) {
   EXPECT_NEAR(glm::distance(child->transform().position(), glm::vec3(0, 0, 4)), 0.0f, 1e-5f);
   glm::vec3 p = parent->transform().InverseTransformPoint(parent->transform().TransformPoint({1, 2, 3}));
   EXPECT_NEAR(glm::distance(p, glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
+}
+
+TEST(Objects, NonFiniteTransformValuesAreRefusedWithALogLine) {
+  Runtime rt;
+  GameObject* parent = rt.CreateObject("parent");
+  GameObject* child = rt.CreateObject("child");
+  ASSERT_TRUE(child->transform().SetParent(&parent->transform()));
+  child->transform().SetPosition({1, 2, 3});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<const char*, std::function<void(Transform&)>>> cases = {
+      {"world position", [&](Transform& t) { t.SetPosition({nan, 0, 0}); }},
+      {"local position", [&](Transform& t) { t.SetLocalPosition({0, inf, 0}); }},
+      {"rotation", [&](Transform& t) { t.SetRotation(glm::quat(nan, 0, 0, 0)); }},
+      {"local rotation", [&](Transform& t) { t.SetLocalRotation(glm::quat(1, inf, 0, 0)); }},
+      {"euler angles", [&](Transform& t) { t.SetLocalEulerAngles({0, nan, 0}); }},
+      {"scale", [&](Transform& t) { t.SetLocalScale({1, 1, nan}); }},
+      {"half a pose", [&](Transform& t) { t.SetPositionAndRotation({5, 5, 5}, glm::quat(nan, 0, 0, 0)); }},
+  };
+  for (const auto& [label, apply] : cases) {
+    rt.log().Clear();
+    apply(child->transform());
+    EXPECT_TRUE(rt.log().Contains("transform: refused a non-finite", LogLevel::Warning)) << label;
+    EXPECT_NEAR(glm::distance(child->transform().position(), glm::vec3(1, 2, 3)), 0.0f, 1e-5f) << label;
+    EXPECT_EQ(child->transform().localScale(), glm::vec3(1.0f)) << label;
+    EXPECT_NEAR(glm::dot(child->transform().rotation(), glm::quat(1, 0, 0, 0)), 1.0f, 1e-6f) << label;
+  }
 }
 
 TEST(Objects, SceneLoadKeepsSurvivorsAndDropsTheRest) {
