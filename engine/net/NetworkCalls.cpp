@@ -69,7 +69,10 @@ void NetworkSystem::ServerHandleCommand(int from, Reader& r) {
                                                            std::to_string(from) + " on \"" + id->gameObject().name +
                                                            "\", which it does not own");
   }
-  if (!b->InvokeCall(*call, r, *this, from)) {
+  readingCommandFrom_ = from;
+  const bool read = b->InvokeCall(*call, r, *this, from);
+  readingCommandFrom_ = -1;
+  if (!read) {
     LogDropped(&LayerCounters::malformed, "command " + call->name + " from " + std::to_string(from) + ": " + r.Error());
   }
 }

@@ -64,13 +64,26 @@ uint32_t NetworkSystem::NetIdOf(const GameObject* obj) const {
   return id && id->system_ == this ? id->netId() : 0;
 }
 
-GameObject* NetworkSystem::ObjectOf(uint32_t netId) const { return FindLocalObject(netId); }
+GameObject* NetworkSystem::ObjectOf(uint32_t netId) const {
+  NetworkIdentity* id = FindIdentity(netId);
+  if (!id) return nullptr;
+  if (readingCommandFrom_ > 0 &&
+      std::find(id->observers_.begin(), id->observers_.end(), readingCommandFrom_) == id->observers_.end()) {
+    return nullptr;
+  }
+  return &id->gameObject();
+}
 
 void NetworkSystem::Register(NetworkIdentity& id) {
   id.system_ = this;
   spawned_[id.netId_] = Ref<NetworkIdentity>(&id);
   spawnOrder_.push_back(id.netId_);
   id.CollectBehaviours();
+  if (id.Behaviours().size() > kMaxSyncedBehaviours) {
+    log().Error("network: \"" + id.gameObject().name + "\" has " + std::to_string(id.Behaviours().size()) +
+                " networked components; only the first " + std::to_string(kMaxSyncedBehaviours) +
+                " synchronise their state");
+  }
 }
 
 void NetworkSystem::Forget(uint32_t netId) {
@@ -126,11 +139,11 @@ void NetworkSystem::Spawn(GameObject& obj, int ownerConnection) {
 void NetworkSystem::WriteFullState(NetworkIdentity& id, Writer& w) {
   const auto& list = id.Behaviours();
   uint32_t present = 0;
-  for (size_t i = 0; i < list.size() && i < 32; ++i) {
+  for (size_t i = 0; i < list.size() && i < kMaxSyncedBehaviours; ++i) {
     if (list[i] && list[i]->NetInfo() && !list[i]->NetInfo()->syncs.empty()) present |= 1u << i;
   }
   WriteVarUInt(w, present);
-  for (size_t i = 0; i < list.size() && i < 32; ++i) {
+  for (size_t i = 0; i < list.size() && i < kMaxSyncedBehaviours; ++i) {
     if (present & (1u << i)) list[i]->WriteState(w, *this, ~0u);
   }
 }
@@ -157,7 +170,8 @@ void NetworkSystem::SendSpawn(Connection& c, NetworkIdentity& id) {
     log().Error("network: cannot send \"" + id.gameObject().name + "\": " + w.Error());
     return;
   }
-  Queue(c, MsgType::Spawn, w);
+  // A spawn that could not be queued leaves the client without the object, so it is no observer.
+  if (!Queue(c, MsgType::Spawn, w)) return;
   if (std::find(id.observers_.begin(), id.observers_.end(), c.id) == id.observers_.end()) id.observers_.push_back(c.id);
 }
 
@@ -288,7 +302,7 @@ void NetworkSystem::FlushDirty() {
     if (!id) continue;
     const auto& list = id->Behaviours();
     uint32_t changed = 0;
-    for (size_t i = 0; i < list.size() && i < 32; ++i) {
+    for (size_t i = 0; i < list.size() && i < kMaxSyncedBehaviours; ++i) {
       if (list[i] && list[i]->DirtyMask()) changed |= 1u << i;
     }
     if (!changed) continue;
@@ -296,7 +310,7 @@ void NetworkSystem::FlushDirty() {
       Writer w;
       WriteVarUInt(w, netId);
       WriteVarUInt(w, changed);
-      for (size_t i = 0; i < list.size() && i < 32; ++i) {
+      for (size_t i = 0; i < list.size() && i < kMaxSyncedBehaviours; ++i) {
         if (changed & (1u << i)) list[i]->WriteState(w, *this, list[i]->DirtyMask());
       }
       if (w.Failed()) {
@@ -329,7 +343,7 @@ bool NetworkSystem::ReadAndApplyState(NetworkIdentity& id, Reader& r, bool runHo
   std::vector<Pending> values;
   const auto& list = id.Behaviours();
   uint32_t present = ReadVarUInt(r);
-  for (size_t i = 0; i < 32 && !r.Failed(); ++i) {
+  for (size_t i = 0; i < kMaxSyncedBehaviours && !r.Failed(); ++i) {
     if (!(present & (1u << i))) continue;
     const NetTypeInfo* info = i < list.size() && list[i] ? list[i]->NetInfo() : nullptr;
     if (!info) {

@@ -184,17 +184,18 @@ void NetworkSystem::FlushOutgoing() {
   if (sent) transport_->Flush();
 }
 
-void NetworkSystem::Queue(Connection& c, MsgType type, const Writer& body) {
-  if (c.id == 0) return;  // the host's own client already has everything
+bool NetworkSystem::Queue(Connection& c, MsgType type, const Writer& body) {
+  if (c.id == 0) return true;  // the host's own client already has everything
   if (c.out.Size() + body.Size() > kPacketTarget && c.out.Size() > 0 && transport_) {
     transport_->Send(static_cast<PeerId>(c.id), kLayerChannel, c.out.Bytes(), Delivery::Reliable);
     c.out.Clear();
   }
   if (!AppendMessage(c.out, type, body.Bytes())) {
     log().Error(std::string("network: ") + ToString(type) + " message too long to send");
-    return;
+    return false;
   }
   ++counters_.messagesSent;
+  return true;
 }
 
 void NetworkSystem::QueueToHost(MsgType type, const Writer& body) {

@@ -180,7 +180,8 @@ class NetworkSystem final : public eng::Module, public NetContext {
   void SetLocalPlayer(NetworkIdentity& id);
 
   // Both halves.
-  void Queue(Connection& c, MsgType type, const Writer& body);
+  // False when the message could not be queued (too long); the caller must not count it as sent.
+  bool Queue(Connection& c, MsgType type, const Writer& body);
   void QueueToHost(MsgType type, const Writer& body);
   bool ReadAndApplyState(NetworkIdentity& id, Reader& r, bool runHooks);
   void WriteFullState(NetworkIdentity& id, Writer& w);
@@ -200,6 +201,9 @@ class NetworkSystem final : public eng::Module, public NetContext {
   bool awaitingSpawns_ = false;
   bool sceneLoadPending_ = false;
   bool sceneSwitching_ = false;
+  // While a client's command is read: that connection. Its object arguments resolve only to
+  // objects it has been sent, so a guessed id cannot reach a host-only object.
+  int readingCommandFrom_ = -1;
   bool scenePrepared_ = false;
   std::string pendingScene_;
   std::string networkScene_;

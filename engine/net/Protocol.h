@@ -17,6 +17,8 @@ namespace eng::net {
 inline constexpr uint8_t kLayerChannel = 0;
 // A packet is sent once it grows past this, so one frame's traffic never becomes one huge packet.
 inline constexpr size_t kPacketTarget = 32 * 1024;
+// State masks are one 32-bit number per object, a bit per networked component.
+inline constexpr size_t kMaxSyncedBehaviours = 32;
 // Longest message body we accept (a full object state with long texts fits easily).
 inline constexpr size_t kMaxMessageBody = 200 * 1024;
 

@@ -129,6 +129,38 @@ TEST_F(LayerBadInput, HostDropsBrokenAndHostileMessagesAndCountsEach) {
   EXPECT_TRUE(m.net(0).active());
 }
 
+TEST_F(LayerBadInput, ObjectArgumentsOfACommandReachOnlyObjectsTheSenderWasSent) {
+  LocalMatch m(Options(0));
+  ASSERT_TRUE(m.StartHost());
+  RawPeer raw(*m.network());
+  raw.t.Connect("localhost", 7777);
+  Step(m, raw, 5);
+  ASSERT_TRUE(raw.connected);
+  int rawConn = m.net(0).Connections().at(1);
+  raw.Send(Frame(MsgType::Ready, {}));
+  Step(m, raw);
+  GameObject* owned = SpawnCrate(m, "Owned");
+  GameObject* visible = SpawnCrate(m, "Visible");
+  GameObject* hidden = m.host().Instantiate(m.host().templates().Find("Crate"), glm::vec3(0), glm::quat(1, 0, 0, 0));
+  hidden->name = "HostOnly";
+  hidden->GetComponent<NetworkIdentity>()->serverOnly = true;
+  m.net(0).Spawn(*hidden);
+  ASSERT_TRUE(m.net(0).AddPlayerForConnection(rawConn, *owned));
+  Step(m, raw);
+  const uint32_t ownedId = owned->GetComponent<NetworkIdentity>()->netId();
+  const uint8_t cmdPoint = 4;
+  for (GameObject* target : {visible, hidden}) {
+    const uint32_t targetId = target->GetComponent<NetworkIdentity>()->netId();
+    ASSERT_NE(targetId, 0u);
+    raw.Send(Frame(MsgType::Command, CommandBody(ownedId, 0, cmdPoint, [&](Writer& w) { WriteVarUInt(w, targetId); })));
+    Step(m, raw);
+  }
+  EXPECT_EQ(HealthOf(owned)->heard, (std::vector<std::string>{"point Visible", "point none"}));
+  // The host's own calls are not limited: it sees everything.
+  HealthOf(owned)->CmdPoint(Ref<GameObject>(hidden));
+  EXPECT_EQ(HealthOf(owned)->heard.back(), "point HostOnly");
+}
+
 TEST_F(LayerBadInput, ClientDropsMessagesForObjectsItDoesNotHave) {
   LocalMatch m(Options(1));
   MakeTemplates(m.client(1));

@@ -295,6 +295,30 @@ TEST(LayerSyncVars, HostWritesRunHooksEvenBeforeSpawnAndFieldCopiesAreWrites) {
   EXPECT_EQ(HealthOf(clone)->DirtyBits(), 0u);
 }
 
+TEST(LayerLimits, AnObjectTooBigToSendIsNotCountedAsSentAndExtraComponentsAreReported) {
+  LocalMatchOptions o;
+  o.clients = 1;
+  o.prepare = [](Runtime& rt, int) { MakeTemplates(rt); };
+  o.spawnTemplates = {"Crate"};
+  LocalMatch m(o);
+  ASSERT_TRUE(m.StartAll());
+  Runtime::Scope scope(m.host());
+  GameObject* big = m.host().Instantiate(m.host().templates().Find("Crate"), glm::vec3(0), glm::quat(1, 0, 0, 0));
+  big->name = "Big";
+  for (int i = 0; i < 32; ++i) big->AddComponent<Health>();
+  for (Health* h : big->GetComponents<Health>()) h->Label = std::string(7000, 'x');  // 33 x 7000 B > one message
+  m.net(0).Spawn(*big);
+  EXPECT_TRUE(m.host().log().Contains("has 33 networked components; only the first 32", LogLevel::Error));
+  EXPECT_TRUE(m.host().log().Contains("Spawn message too long", LogLevel::Error));
+  m.StepFrames(5);
+  const uint64_t unknownBefore = m.net(1).counters().unknownNetIds;
+  // Later changes are not sent to a client that never received the object.
+  big->GetComponent<Health>()->Label = "small";
+  m.StepFrames(5);
+  EXPECT_EQ(m.net(1).counters().unknownNetIds, unknownBefore);
+  EXPECT_EQ(CopyOn(m, 1, big), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LayerObjects, ::testing::Values(TransportKind::Memory, TransportKind::Enet),
                          [](const auto& info) { return std::string(testing::ToString(info.param)); });
 

@@ -62,6 +62,9 @@ class Health : public NetworkBehaviour {
     heard.push_back("cmdhit " + std::to_string(hit.Damage) + " " + std::to_string(hit.ID));
     senders.push_back(CommandSender());
   }
+  void CmdPoint(Ref<GameObject> at) {
+    heard.push_back("point " + (at ? at->name : std::string("none")));
+  }
   void RpcShout(std::string text, Ref<GameObject> about) {
     auto* id = about ? about->GetComponent<NetworkIdentity>() : nullptr;
     heard.push_back("rpc " + text + " " + (id ? std::to_string(id->netId()) : std::string("none")));
@@ -83,6 +86,7 @@ class Health : public NetworkBehaviour {
     Cmd(t, "CmdHit", &Health::CmdHit);
     Rpc(t, "RpcShout", &Health::RpcShout);
     TargetRpc(t, "TargetWhisper", &Health::TargetWhisper);
+    Cmd(t, "CmdPoint", &Health::CmdPoint);
   }
 };
 
