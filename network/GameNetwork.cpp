@@ -82,8 +82,11 @@ void GameNetwork::OnMatchCreate(bool success, const std::string& extendedInfo, c
   }
   hostedMatch_ = match.networkId;
   // The service lists a match only while its host keeps refreshing it.
-  runtime().InvokeRepeating(*this, [this] { if (matchMaker_) matchMaker_->KeepAlive(); }, kHeartbeatSeconds,
-                            kHeartbeatSeconds);
+  runtime().InvokeRepeating(*this, [this] {
+    if (!matchMaker_) return;
+    eng::net::NetworkSystem* net = system();
+    matchMaker_->KeepAlive(net ? static_cast<int>(net->Connections().size()) : 1);
+  }, kHeartbeatSeconds, kHeartbeatSeconds);
 }
 
 void GameNetwork::JoinGame() {

@@ -41,8 +41,9 @@ class MatchMaker {
                            ListAnswer answer) = 0;
   virtual void JoinMatch(uint64_t networkId, const std::string& password, MatchAnswer answer) = 0;
   virtual void DropMatch(uint64_t networkId) = 0;
-  // Called periodically while this device hosts a listed match, so the service keeps listing it.
-  virtual void KeepAlive() {}
+  // Called periodically while this device hosts a listed match, so the service keeps listing it;
+  // `players` is how many are in the game now, the host included.
+  virtual void KeepAlive(int players) {}
 };
 
 }  // namespace game

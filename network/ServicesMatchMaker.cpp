@@ -41,7 +41,7 @@ void ServicesMatchMaker::ListMatches(int page, int pageSize, const std::string& 
     std::vector<MatchSummary> matches;
     for (const auto& m : r.value.matches) {
       if (m.isPrivate && !includePrivate) continue;
-      matches.push_back({m.name, 0, m.size, m.isPrivate, m.id});
+      matches.push_back({m.name, m.players, m.size, m.isPrivate, m.id});
     }
     answer(true, std::string(), matches);
   });
@@ -63,9 +63,9 @@ void ServicesMatchMaker::DropMatch(uint64_t networkId) {
   client_.DropMatch(networkId, token, [](const ServicesReply<eng::services::Empty>&) {});
 }
 
-void ServicesMatchMaker::KeepAlive() {
+void ServicesMatchMaker::KeepAlive(int players) {
   for (const auto& [id, token] : *hosted_) {
-    client_.Heartbeat(id, token, [](const ServicesReply<eng::services::Empty>&) {});
+    client_.Heartbeat(id, token, players, [](const ServicesReply<eng::services::Empty>&) {});
   }
 }
 

@@ -28,7 +28,7 @@ class ServicesMatchMaker final : public MatchMaker {
                    ListAnswer answer) override;
   void JoinMatch(uint64_t networkId, const std::string& password, MatchAnswer answer) override;
   void DropMatch(uint64_t networkId) override;
-  void KeepAlive() override;
+  void KeepAlive(int players) override;
 
   // Matches this device created and still holds the right to refresh and drop.
   size_t HostedMatches() const { return hosted_->size(); }

@@ -119,7 +119,7 @@ MatchOutcome<MatchPage> MatchRegistry::List(int page, int pageSize, const std::s
     if (!filter.empty() && fmt::ToLower(m.settings.name).find(filter) == std::string::npos) continue;
     const int64_t index = out.value.total++;
     if (index >= first && index < first + pageSize) {
-      out.value.matches.push_back({id, m.settings.name, m.settings.size, m.password.has_value()});
+      out.value.matches.push_back({id, m.settings.name, m.settings.size, m.password.has_value(), m.players});
     }
   }
   return out;
@@ -139,6 +139,12 @@ MatchOutcome<HostEndpoint> MatchRegistry::Join(MatchId id, const std::string& pa
   // An open match ignores whatever password the player typed; a private one checks it (outside the
   // lock: the stretching is slow on purpose).
   if (stored && !VerifyPassword(password, *stored)) return Refuse<HostEndpoint>(MatchError::WrongPassword);
+  {
+    // Counted at once so lists show the player before the host's next heartbeat sets the true count.
+    std::lock_guard lock(mutex_);
+    const auto it = matches_.find(id);
+    if (it != matches_.end()) it->second.players = std::min(it->second.players + 1, it->second.settings.size);
+  }
   MatchOutcome<HostEndpoint> out;
   out.value = std::move(endpoint);
   return out;
@@ -158,12 +164,16 @@ MatchRegistry::Match* MatchRegistry::FindForHost(MatchId id, const std::string& 
   return &it->second;
 }
 
-MatchOutcome<Empty> MatchRegistry::Heartbeat(MatchId id, const std::string& hostToken) {
+MatchOutcome<Empty> MatchRegistry::Heartbeat(MatchId id, const std::string& hostToken, std::optional<int> players) {
   std::lock_guard lock(mutex_);
   MatchError error = MatchError::None;
   Match* m = FindForHost(id, hostToken, error);
   if (!m) return Refuse<Empty>(error);
+  if (players && (*players < 0 || *players > m->settings.size)) {
+    return Refuse<Empty>(MatchError::BadRequest, "players must be 0.." + std::to_string(m->settings.size));
+  }
   m->lastSeenMillis = clock_();
+  if (players) m->players = *players;
   return {};
 }
 

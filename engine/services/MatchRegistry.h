@@ -41,6 +41,7 @@ struct MatchListing {
   std::string name;
   int size = 0;
   bool isPrivate = false;
+  int players = 0;  // as the host last reported it, plus players sent there since
 };
 
 struct MatchPage {
@@ -91,7 +92,8 @@ class MatchRegistry {
   // `nameFilter`: case-insensitive part of the name; empty lists all.
   MatchOutcome<MatchPage> List(int page, int pageSize, const std::string& nameFilter);
   MatchOutcome<HostEndpoint> Join(MatchId id, const std::string& password);
-  MatchOutcome<Empty> Heartbeat(MatchId id, const std::string& hostToken);
+  // `players`: how many are in the match now, the host included (0..size); none keeps the count.
+  MatchOutcome<Empty> Heartbeat(MatchId id, const std::string& hostToken, std::optional<int> players = std::nullopt);
   MatchOutcome<Empty> Drop(MatchId id, const std::string& hostToken);
 
   // Matches still alive (expired ones are swept first).
@@ -105,6 +107,7 @@ class MatchRegistry {
     std::optional<SaltedHash> password;
     Digest tokenHash{};
     int64_t lastSeenMillis = 0;
+    int players = 1;  // the host
   };
 
   void SweepExpired();

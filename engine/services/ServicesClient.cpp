@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/Runtime.h"
@@ -34,6 +37,8 @@ auto Typed(Runtime& rt, std::string what, std::function<void(const ServicesReply
           if (!reply.ok) reply.error = "the service's answer is missing fields";
         } catch (const json::exception&) {
           reply.error = "the service's answer has fields of the wrong kind";
+        } catch (const std::out_of_range& e) {
+          reply.error = std::string("the service's answer has a number out of range: ") + e.what();
         }
       }
     }
@@ -58,6 +63,17 @@ std::string PercentEncode(const std::string& text) {
 }
 
 bool NoFields(const json&, services::Empty&) { return true; }
+
+// A whole number field that must lie in [lo, hi]; anything else is a broken answer, not a wrapped value.
+int64_t Bounded(const json& j, const char* key, int64_t lo, int64_t hi) {
+  const json& v = j.at(key);
+  if (!v.is_number_integer()) throw std::out_of_range(key);
+  if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(hi) : (v.get<int64_t>() < lo || v.get<int64_t>() > hi)) {
+    throw std::out_of_range(key);
+  }
+  return v.get<int64_t>();
+}
+constexpr int64_t kIntMax = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -204,12 +220,15 @@ void ServicesClient::ListMatches(const ListQuery& q, std::function<void(const Se
   Submit("GET", std::move(path), {},
          Typed<MatchPage>(runtime_, "list matches", std::move(done), [](const json& j, MatchPage& out) {
            if (!j.contains("matches") || !j.at("matches").is_array()) return false;
-           out.page = j.at("page").get<int>();
-           out.pageSize = j.at("pageSize").get<int>();
-           out.total = j.at("total").get<int>();
+           out.page = static_cast<int>(Bounded(j, "page", 0, kIntMax));
+           out.pageSize = static_cast<int>(Bounded(j, "pageSize", 0, kIntMax));
+           out.total = static_cast<int>(Bounded(j, "total", 0, kIntMax));
            for (const json& m : j.at("matches")) {
-             out.matches.push_back({m.at("id").get<MatchId>(), m.at("name").get<std::string>(), m.at("size").get<int>(),
-                                    m.at("private").get<bool>()});
+             const int size = static_cast<int>(Bounded(m, "size", 0, kIntMax));
+             // Older services do not count players.
+             const int players = m.contains("players") ? static_cast<int>(Bounded(m, "players", 0, size)) : 0;
+             out.matches.push_back({m.at("id").get<MatchId>(), m.at("name").get<std::string>(), size,
+                                    m.at("private").get<bool>(), players});
            }
            return true;
          }));
@@ -221,14 +240,16 @@ void ServicesClient::JoinMatch(MatchId id, const std::string& password,
          Typed<HostEndpoint>(runtime_, "join match", std::move(done), [](const json& j, HostEndpoint& out) {
            if (!j.contains("hostAddress") || !j.contains("hostPort")) return false;
            out.address = j.at("hostAddress").get<std::string>();
-           out.port = j.at("hostPort").get<uint16_t>();
+           out.port = static_cast<uint16_t>(Bounded(j, "hostPort", 1, 65535));
            return true;
          }));
 }
 
-void ServicesClient::Heartbeat(MatchId id, const std::string& hostToken,
+void ServicesClient::Heartbeat(MatchId id, const std::string& hostToken, int players,
                                std::function<void(const ServicesReply<services::Empty>&)> done) {
-  Submit("POST", "/matches/" + std::to_string(id) + "/heartbeat", json{{"hostToken", hostToken}}.dump(),
+  json body = {{"hostToken", hostToken}};
+  if (players >= 0) body["players"] = players;
+  Submit("POST", "/matches/" + std::to_string(id) + "/heartbeat", body.dump(),
          Typed<services::Empty>(runtime_, "match heartbeat", std::move(done), NoFields));
 }
 

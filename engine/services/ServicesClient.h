@@ -60,7 +60,9 @@ class ServicesClient final : public Module {
   void ListMatches(const ListQuery& query, std::function<void(const ServicesReply<MatchPage>&)> done);
   // The host's address to connect to directly.
   void JoinMatch(MatchId id, const std::string& password, std::function<void(const ServicesReply<HostEndpoint>&)> done);
-  void Heartbeat(MatchId id, const std::string& hostToken, std::function<void(const ServicesReply<Empty>&)> done);
+  // `players`: how many are in the match now, the host included; below 0 leaves the count alone.
+  void Heartbeat(MatchId id, const std::string& hostToken, int players,
+                 std::function<void(const ServicesReply<Empty>&)> done);
   void DropMatch(MatchId id, const std::string& hostToken, std::function<void(const ServicesReply<Empty>&)> done);
   void UtcNow(std::function<void(const ServicesReply<fmt::DateTime>&)> done);
 

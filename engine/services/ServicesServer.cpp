@@ -160,7 +160,7 @@ ServicesServer::ServicesServer(ServicesOptions options)
     ThrowIfRefused(out);
     json list = json::array();
     for (const MatchListing& m : out.value.matches) {
-      list.push_back({{"id", m.id}, {"name", m.name}, {"size", m.size}, {"private", m.isPrivate}});
+      list.push_back({{"id", m.id}, {"name", m.name}, {"size", m.size}, {"private", m.isPrivate}, {"players", m.players}});
     }
     Answer(res, 200,
            json{{"matches", list}, {"page", out.value.page}, {"pageSize", out.value.pageSize}, {"total", out.value.total}});
@@ -176,7 +176,10 @@ ServicesServer::ServicesServer(ServicesOptions options)
 
   http.Post(R"(/matches/([^/]+)/heartbeat)", route([this](const httplib::Request& req, httplib::Response& res) {
     const MatchId id = PathId(req);
-    const auto out = matches_.Heartbeat(id, TextField(ParseBody(req), "hostToken", true));
+    const json body = ParseBody(req);
+    std::optional<int> players;
+    if (body.contains("players")) players = static_cast<int>(IntField(body, "players", 0, 1 << 20));
+    const auto out = matches_.Heartbeat(id, TextField(body, "hostToken", true), players);
     ThrowIfRefused(out);
     Answer(res, 200, json::object());
   }));

@@ -15,7 +15,7 @@ class RecordingMatchMaker : public testing::FakeMatchMaker {
   std::vector<uint64_t> drops;
   int keepAlives = 0;
   void DropMatch(uint64_t id) override { drops.push_back(id); }
-  void KeepAlive() override { ++keepAlives; }
+  void KeepAlive(int) override { ++keepAlives; }
 };
 
 TEST(GameNetworkOnline, AMatchWhoseHostCannotStartIsDroppedAndNotKeptAlive) {

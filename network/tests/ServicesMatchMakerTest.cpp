@@ -75,7 +75,9 @@ TEST_F(ServicesMatchMakerTest, CreateListJoinAndDrop) {
   EXPECT_EQ(joined.port, 7777);
   EXPECT_TRUE(refused);
 
-  matchMaker.KeepAlive();
+  matchMaker.KeepAlive(3);
+  Settle();
+  EXPECT_EQ(List(false, "Zed").at(0).currentSize, 3) << "the host's heartbeat carries how many are in";
   matchMaker.DropMatch(created.networkId);
   Settle();
   EXPECT_EQ(List(true, "Zed").size(), 0u);

@@ -187,6 +187,24 @@ TEST(MatchRegistry, OnlyTheHostTokenRefreshesOrDrops) {
   EXPECT_EQ(registry.Heartbeat(mine.id, mine.hostToken).error, MatchError::NotFound);
 }
 
+TEST(MatchRegistry, PlayersAreCountedOnJoinAndSetByTheHostsHeartbeat) {
+  ManualClock clock;
+  MatchRegistry registry(clock.Fn());
+  const auto m = registry.Create(Match("counted")).value;  // room for 4
+  auto players = [&] { return registry.List(0, 10, "").value.matches.at(0).players; };
+  EXPECT_EQ(players(), 1) << "the host";
+  ASSERT_TRUE(registry.Join(m.id, "").ok());
+  EXPECT_EQ(players(), 2);
+  ASSERT_TRUE(registry.Heartbeat(m.id, m.hostToken, 1).ok()) << "that player never arrived";
+  EXPECT_EQ(players(), 1);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(registry.Join(m.id, "").ok());
+  EXPECT_EQ(players(), 4) << "never more than the match holds";
+  EXPECT_EQ(registry.Heartbeat(m.id, m.hostToken, 5).error, MatchError::BadRequest);
+  EXPECT_EQ(registry.Heartbeat(m.id, m.hostToken, -1).error, MatchError::BadRequest);
+  ASSERT_TRUE(registry.Heartbeat(m.id, m.hostToken).ok()) << "a heartbeat without a count keeps it";
+  EXPECT_EQ(players(), 4);
+}
+
 TEST(MatchRegistry, MatchesOfHostsThatStopRefreshingExpire) {
   ManualClock clock;
   MatchRegistry registry(clock.Fn(), 30.0);

@@ -3,6 +3,7 @@
 // misconfigured service fails the request instead of holding up frames.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <string>
@@ -100,11 +101,15 @@ TEST(ServicesClient, AnswersArriveOnTheMainThreadDuringFramesInRequestOrder) {
   EXPECT_EQ(right.value.port, 7777);
 
   ServicesReply<Empty> beat, drop, again;
-  services.Heartbeat(created.id, created.hostToken, [&](const ServicesReply<Empty>& r) { beat = r; });
+  ServicesReply<MatchPage> counted;
+  services.Heartbeat(created.id, created.hostToken, 3, [&](const ServicesReply<Empty>& r) { beat = r; });
+  services.ListMatches({}, [&](const ServicesReply<MatchPage>& r) { counted = r; });
   services.DropMatch(created.id, created.hostToken, [&](const ServicesReply<Empty>& r) { drop = r; });
   services.DropMatch(created.id, created.hostToken, [&](const ServicesReply<Empty>& r) { again = r; });
   ASSERT_TRUE(StepUntil(rt, [&] { return again.status != 0; }));
   EXPECT_TRUE(beat.ok) << beat.error;
+  ASSERT_TRUE(counted.ok && counted.value.matches.size() == 1u) << counted.error;
+  EXPECT_EQ(counted.value.matches[0].players, 3) << "the host's count, as its heartbeat gave it";
   EXPECT_TRUE(drop.ok) << drop.error;
   EXPECT_FALSE(again.ok);
   EXPECT_EQ(again.status, 404);
@@ -153,6 +158,36 @@ TEST(ServicesClient, UnreachableOrMisconfiguredServicesFailTheRequest) {
     EXPECT_NE(reply.error.find(c.errorMentions), std::string::npos) << c.address << ": " << reply.error;
     EXPECT_TRUE(rt.log().Contains("UTC time failed", LogLevel::Warning)) << c.address;
   }
+}
+
+TEST(ServicesClient, NumbersOutOfRangeInAnAnswerFailTheRequestInsteadOfWrapping) {
+  // A service that answers with a port no socket has and a player count above the match size.
+  httplib::Server fake;
+  fake.Post(R"(/matches/(\d+)/join)", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"hostAddress": "10.0.0.1", "hostPort": 72000})", "application/json");
+  });
+  fake.Get("/matches", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"matches": [{"id": 1, "name": "x", "size": 4, "private": false, "players": 9}],
+                        "page": 0, "pageSize": 20, "total": 1})", "application/json");
+  });
+  const int port = fake.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { fake.listen_after_bind(); });  // the bound socket queues connections until then
+
+  Runtime rt(Quiet());
+  auto& services = rt.AddModule<ServicesClient>(rt, ServicesClient::Options{"127.0.0.1:" + std::to_string(port)});
+  ServicesReply<HostEndpoint> join;
+  ServicesReply<MatchPage> list;
+  services.JoinMatch(1, "", [&](const ServicesReply<HostEndpoint>& r) { join = r; });
+  services.ListMatches({}, [&](const ServicesReply<MatchPage>& r) { list = r; });
+  const bool answered = StepUntil(rt, [&] { return join.status != 0 && list.status != 0; });
+  fake.stop();
+  serving.join();
+  ASSERT_TRUE(answered);
+  EXPECT_FALSE(join.ok);
+  EXPECT_NE(join.error.find("out of range: hostPort"), std::string::npos) << join.error;
+  EXPECT_FALSE(list.ok);
+  EXPECT_NE(list.error.find("out of range: players"), std::string::npos) << list.error;
 }
 
 TEST(ServicesClient, ShuttingDownWithRequestsInFlightNeitherHangsNorCallsBack) {
