@@ -331,6 +331,9 @@ bool NetworkSystem::clientLoadingScene() const {
 void NetworkSystem::SceneLoaded() {
   if (!active() || !sceneLoadPending_) return;
   if (rt_.scenes().ActiveScene().name != pendingScene_) return;
+  // The scene was named again (or another one after it) before it loaded: that later load would
+  // destroy whatever arrived in between, so the handshake waits for the last one.
+  if (rt_.scenes().HasPendingLoad()) return;
   sceneLoadPending_ = false;
   sceneSwitching_ = false;
   // Whatever the old scene held is gone on this device.

@@ -179,7 +179,7 @@ bool ReadAssetPath(std::string& out, const nlohmann::json& j, BindContext& ctx) 
   }
   if (!j.is_string()) return ctx.Error("expected an asset path or null, got " + JsonKind(j));
   auto path = j.get<std::string>();
-  if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/')) {
+  if (path.find("..") != std::string::npos || (!path.empty() && path[0] == '/') || path.find('\0') != std::string::npos) {
     return ctx.Error("asset path \"" + path + "\" must stay inside the data folder");
   }
   bool generated = path.find(':') != std::string::npos;  // "tone:440:0.2", "builtin:white"

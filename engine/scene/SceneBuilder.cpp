@@ -30,6 +30,11 @@ bool SceneBuilder::ReadJsonFile(const std::string& path, nlohmann::json& out, st
   return true;
 }
 
+bool SceneBuilder::FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec) && !ec;
+}
+
 bool SceneBuilder::Error(const std::string& objectPath, const std::string& field, const std::string& message) {
   std::string where = file_;
   if (!objectPath.empty()) where += ": object \"" + objectPath + "\"";
@@ -246,7 +251,7 @@ void SceneBuilder::BindAll() {
     ctx.objectPath = b.objectPath;
     ctx.findObject = [this](const std::string& p) { return Resolve(p); };
     ctx.findTemplate = [this](const std::string& n) { return rt_.templates().Get(n); };
-    ctx.assetExists = [dataDir](const std::string& p) { return std::filesystem::exists(dataDir + "/" + p); };
+    ctx.assetExists = [dataDir](const std::string& p) { return FileExists(dataDir + "/" + p); };
     for (auto it = b.data->begin(); it != b.data->end(); ++it) {
       if (it.key() == "type" || it.key() == "enabled") continue;
       ctx.field = type.name + "." + it.key();

@@ -39,6 +39,9 @@ class SceneBuilder {
 
   // Reads a JSON file; a parse error is reported with its position.
   static bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error);
+  // Whether a file is there. Never throws: names come from data, and a name too long for the file
+  // system is simply not there.
+  static bool FileExists(const std::string& path);
 
  private:
   struct PendingBind {

@@ -7,6 +7,16 @@
 
 namespace eng {
 
+namespace {
+
+// A scene's name is part of its file's path: it stays inside the scenes folder, and a NUL byte would
+// cut the path short ("scenes/\0" is the folder itself).
+bool UsableSceneName(const std::string& name) {
+  return !name.empty() && name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
 Scenes::Scenes(Runtime& rt) : rt_(rt) {
   layerNames_ = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
 }
@@ -17,7 +27,7 @@ void Scenes::ReadBuildList() {
   if (buildListRead_) return;
   buildListRead_ = true;
   std::string path = rt_.dataDir() + "/build.json";
-  if (!std::filesystem::exists(path)) return;
+  if (!SceneBuilder::FileExists(path)) return;
   nlohmann::json doc;
   std::string error;
   if (!SceneBuilder::ReadJsonFile(path, doc, error)) {
@@ -76,7 +86,7 @@ std::shared_ptr<SceneLoad> Scenes::LoadSceneAsync(const std::string& name) {
   auto op = std::make_shared<SceneLoad>();
   op->name_ = name;
   std::string path = rt_.dataDir() + "/scenes/" + name + ".json";
-  if (name.empty() || name.find("..") != std::string::npos || !std::filesystem::exists(path)) {
+  if (!UsableSceneName(name) || !SceneBuilder::FileExists(path)) {
     op->failed_ = op->done_ = true;
     op->error_ = "no scene \"" + name + "\"";
     rt_.log().Error("LoadScene: " + op->error_);
@@ -140,6 +150,7 @@ bool Scenes::Advance(SceneLoad& op) {
     return false;
   };
   if (op.stage_ == 0) {
+    if (!UsableSceneName(op.name_)) return fail("no scene \"" + op.name_ + "\"");
     std::string path = rt_.dataDir() + "/scenes/" + op.name_ + ".json";
     op.doc_ = std::make_unique<nlohmann::json>();
     std::string error;
@@ -166,6 +177,9 @@ bool Scenes::Advance(SceneLoad& op) {
 }
 
 bool Scenes::Commit(SceneLoad& op) {
+  // Off the queue before anyone hears of it, so a module told of this scene sees only the loads
+  // still to come (HasPendingLoad).
+  std::erase_if(pending_, [&op](const std::shared_ptr<SceneLoad>& p) { return p.get() == &op; });
   rt_.DestroySceneObjects();
   active_.name = op.name_;
   active_.buildIndex = BuildIndexOf(op.name_);
@@ -187,7 +201,7 @@ void Scenes::ProcessPending() {
   } else {
     Advance(*op);
   }
-  if (op->done_) pending_.erase(pending_.begin());
+  if (op->done_) std::erase(pending_, op);
 }
 
 }  // namespace eng

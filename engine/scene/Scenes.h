@@ -64,6 +64,7 @@ class Scenes {
   int BuildIndexOf(const std::string& name);
   int LayerIndex(const std::string& layerName);
   std::string LayerName(int layer);
+  // A requested load not yet done; while a module hears of a loaded scene, only the loads after it.
   bool HasPendingLoad() const { return !pending_.empty(); }
 
   // Called by the runtime at the end of each frame.

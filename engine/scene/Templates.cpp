@@ -9,7 +9,7 @@ namespace eng {
 
 GameObject* Templates::Get(const std::string& name) {
   if (auto it = byName_.find(name); it != byName_.end()) return it->second;
-  if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') {
+  if (name.empty() || name.find("..") != std::string::npos || name[0] == '/' || name.find('\0') != std::string::npos) {
     lastError_ = "bad template name \"" + name + "\"";
     rt_.log().Error(lastError_);
     return nullptr;
@@ -20,7 +20,7 @@ GameObject* Templates::Get(const std::string& name) {
     return nullptr;
   }
   std::string path = rt_.dataDir() + "/templates/" + name + ".json";
-  if (!std::filesystem::exists(path)) {
+  if (!SceneBuilder::FileExists(path)) {
     lastError_ = "no template file " + path;
     return nullptr;
   }
@@ -31,14 +31,28 @@ GameObject* Templates::Get(const std::string& name) {
     rt_.log().Error(error);
     return nullptr;
   }
+  return Build(name, path, doc);
+}
+
+GameObject* Templates::Load(const std::string& name, const nlohmann::json& doc) {
+  if (auto it = byName_.find(name); it != byName_.end()) return it->second;
+  if (name.empty() || loading_.count(name)) {
+    lastError_ = name.empty() ? "a template needs a name" : "template \"" + name + "\" contains itself";
+    rt_.log().Error(lastError_);
+    return nullptr;
+  }
+  return Build(name, "template " + name, doc);
+}
+
+GameObject* Templates::Build(const std::string& name, const std::string& file, const nlohmann::json& doc) {
   loading_.insert(name);
-  SceneBuilder builder(rt_, path, true);
+  SceneBuilder builder(rt_, file, true);
   BuiltTree tree;
   std::vector<std::string> errors;
   bool ok = builder.Build(doc, tree, errors);
   loading_.erase(name);
   if (!ok) {
-    lastError_ = errors.empty() ? path + ": cannot load" : errors.front();
+    lastError_ = errors.empty() ? file + ": cannot load" : errors.front();
     for (auto& e : errors) rt_.log().Error(e);
     return nullptr;
   }

@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/scene/FieldCodec.h"
 
 namespace eng {
@@ -24,10 +26,15 @@ class Templates {
   bool Has(const std::string& name) const { return byName_.count(name) > 0; }
   // Makes a template from an object built in code (tests, generated content).
   GameObject* Add(const std::string& name, const GameObject& from);
+  // Builds a template from a document in memory, as if read from its file; null (with a logged
+  // error) when the document is unsound. A name already loaded keeps its first template.
+  GameObject* Load(const std::string& name, const nlohmann::json& doc);
   std::vector<std::string> Names() const;
   const std::string& LastError() const { return lastError_; }
 
  private:
+  GameObject* Build(const std::string& name, const std::string& file, const nlohmann::json& doc);
+
   Runtime& rt_;
   std::unordered_map<std::string, GameObject*> byName_;
   std::vector<std::unique_ptr<GameObject>> owned_;

@@ -1,5 +1,7 @@
 // Bad input from the wire: a raw peer on the in-memory network sends the host (and a client) broken
 // and hostile messages. Each one is dropped with a log line and counted; what follows still works.
+#include <algorithm>
+
 #include "engine/net/tests/LayerTestTypes.h"
 
 namespace eng::net::layertest {
@@ -41,6 +43,7 @@ struct RawPeer {
   MemoryTransport t;
   PeerId peer = kNoPeer;
   bool connected = false;
+  std::vector<uint8_t> heard;  // the types of the messages received, in order
   explicit RawPeer(MemoryNetwork& n) : t(n, TransportSettings{1, 10.0, 256 * 1024, [](std::string_view) {}}) {}
   void Poll() {
     for (const Event& e : t.Poll()) {
@@ -48,8 +51,12 @@ struct RawPeer {
         connected = true;
         peer = e.peer;
       }
+      if (e.type == EventType::Received) {
+        ForEachMessage(e.data, [this](uint8_t type, std::span<const uint8_t>) { heard.push_back(type); }, nullptr);
+      }
     }
   }
+  bool Heard(MsgType type) const { return std::find(heard.begin(), heard.end(), static_cast<uint8_t>(type)) != heard.end(); }
   void Send(const Bytes& b) { t.Send(peer, 0, b, Delivery::Reliable); }
 };
 
@@ -239,6 +246,47 @@ TEST_F(LayerBadInput, ClientDropsMessagesForObjectsItDoesNotHave) {
   Step(m, raw);
   EXPECT_EQ(h->HP.Get(), 7);
   EXPECT_TRUE(m.net(1).active());
+}
+
+TEST_F(LayerBadInput, AClientToldToLoadScenesInARowIsReadyOnlyAfterTheLast) {
+  // A host that restarts its round twice in quick succession names the same scene three times; the
+  // client must not report ready after the first load, or the objects the host sends in answer are
+  // destroyed by the loads still queued.
+  LocalMatchOptions o = Options(1);
+  o.dataDir = WriteSceneData();
+  LocalMatch m(o);
+  MakeTemplates(m.client(1));
+  RawPeer raw(*m.network());
+  ASSERT_TRUE(raw.t.Listen("localhost", 7777, 4));
+  ASSERT_TRUE(m.StartClient(1));
+  Step(m, raw, 5);
+  ASSERT_TRUE(m.net(1).clientConnected());
+  raw.heard.clear();
+  Writer scene;
+  scene.WriteText("arena");
+  Bytes packet;
+  for (int i = 0; i < 3; ++i) {
+    Bytes b = Framed(MsgType::SceneChange, scene);
+    packet.insert(packet.end(), b.begin(), b.end());
+  }
+  raw.Send(packet);
+  ASSERT_TRUE(m.StepUntil([&] { raw.Poll(); return raw.Heard(MsgType::Ready); }, 30));
+  Writer spawn;
+  WriteVarUInt(spawn, 9);
+  spawn.WriteU8(0);
+  spawn.WriteText("Crate");
+  spawn.WriteVec3(glm::vec3(0));
+  spawn.WriteQuat(glm::quat(1, 0, 0, 0));
+  WriteVarUInt(spawn, 0);
+  Bytes answer = Framed(MsgType::SpawnsDone, Writer{});
+  Bytes object = Framed(MsgType::Spawn, spawn);
+  answer.insert(answer.end(), object.begin(), object.end());
+  raw.Send(answer);
+  Step(m, raw, 5);
+  EXPECT_FALSE(m.client(1).scenes().HasPendingLoad());
+  EXPECT_EQ(m.client(1).scenes().ActiveScene().name, "arena");
+  EXPECT_NE(m.net(1).FindLocalObject(9), nullptr) << "the object sent after Ready was destroyed by a later load";
+  EXPECT_TRUE(m.net(1).clientReady());
 }
 
 TEST_F(LayerBadInput, APartDestroyedAfterSpawningIsSkippedNotTouched) {

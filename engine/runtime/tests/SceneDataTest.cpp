@@ -171,9 +171,12 @@ TEST_F(SceneData, EveryKindOfFieldBindsByName) {
 
 struct BadScene {
   const char* name;
-  const char* json;
+  std::string json;
   const char* expected;  // part of the first error
 };
+
+// A name longer than the file system takes (it answers "name too long" instead of "no such file").
+const std::string kVeryLongName(5000, 'n');
 
 TEST_F(SceneData, BadDataFailsCleanlyNamingFileObjectAndField) {
   const BadScene cases[] = {
@@ -226,6 +229,18 @@ TEST_F(SceneData, BadDataFailsCleanlyNamingFileObjectAndField) {
        "field \"position\": out of range"},
       {"enum number out of range", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "State": 7}]}]})",
        "field \"Everything.State\": out of range"},
+      {"template name too long for a file", R"({"objects": [{"template": ")" + kVeryLongName + R"("}]})",
+       "field \"template\": no template"},
+      {"template field name too long for a file",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Spawn": ")" + kVeryLongName + R"("}]}]})",
+       "field \"Everything.Spawn\": no template"},
+      {"asset name too long for a file",
+       R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Icon": ")" + kVeryLongName + R"("}]}]})",
+       "field \"Everything.Icon\": no asset"},
+      // A NUL would cut the path short: "coin.png\0x" must not find sprites/coin.png.
+      {"asset name with a NUL", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "Icon": "sprites/coin.png\u0000x"}]}]})",
+       "must stay inside the data folder"},
+      {"template name with a NUL", R"({"objects": [{"template": "signs/Wooden\u0000x"}]})", "no template"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,6 +285,9 @@ TEST_F(SceneData, LoadByBuildIndexAndAsynchronously) {
 
   EXPECT_FALSE(rt.scenes().LoadScene(7));
   EXPECT_FALSE(rt.scenes().LoadScene("../etc/passwd"));
+  EXPECT_FALSE(rt.scenes().LoadSceneNow("../build")) << "a name stays inside the scenes folder";
+  EXPECT_FALSE(rt.scenes().LoadScene(std::string("\0", 1))) << "a NUL cuts the path down to the scenes folder";
+  EXPECT_FALSE(rt.scenes().LoadScene(kVeryLongName));
   EXPECT_TRUE(rt.scenes().LoadSceneAsync("nowhere")->failed());
 }
 
@@ -290,6 +308,38 @@ TEST_F(SceneData, ATemplateThatContainsItselfIsRefused) {
   Runtime rt(Options());
   EXPECT_EQ(rt.templates().Get("Loop"), nullptr);
   EXPECT_TRUE(rt.log().Contains("contains itself"));
+}
+
+// Generated content: a template built from a document in memory is a template like one read from a file.
+TEST_F(SceneData, TemplatesLoadFromDocumentsInMemory) {
+  Runtime rt(Options());
+  GameObject* kiosk = rt.templates().Load("shop/Kiosk", nlohmann::json::parse(
+      R"({"components": [{"type": "Sign", "Words": "open", "Self": "."}], "children": [{"template": "signs/Wooden"}]})"));
+  ASSERT_NE(kiosk, nullptr) << rt.templates().LastError();
+  EXPECT_EQ(kiosk->name, "Kiosk") << "an unnamed root takes the last part of its name";
+  EXPECT_EQ(rt.templates().Get("shop/Kiosk"), kiosk);
+  EXPECT_EQ(rt.templates().Load("shop/Kiosk", nlohmann::json::object()), kiosk) << "a loaded name keeps its template";
+  GameObject* copy = rt.Instantiate(rt.templates().Find("shop/Kiosk"), glm::vec3(0), glm::quat(1, 0, 0, 0));
+  EXPECT_EQ(copy->GetComponent<Sign>()->Self.Get(), copy) << "references are re-pointed into the copy";
+  EXPECT_EQ(copy->transform().childCount(), 1);
+
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* doc;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"not one object", "Bad", "[1, 2]", "a template is one object"},
+      {"a dangling reference", "Bad", R"({"components": [{"type": "Sign", "Self": "Nope"}]})", "no object at \"Nope\""},
+      {"itself inside", "Loop", R"({"children": [{"template": "Loop"}]})", "no template \"Loop\""},
+      {"no name", "", "{}", "needs a name"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rt.templates().Load(c.name, nlohmann::json::parse(c.doc)), nullptr) << c.what;
+    EXPECT_NE(rt.templates().LastError().find(c.error), std::string::npos) << c.what << ": " << rt.templates().LastError();
+    EXPECT_FALSE(rt.templates().Has(c.name)) << c.what;
+  }
 }
 
 TEST_F(SceneData, NestingTooDeepIsRefusedNotOverflowed) {
