@@ -8,6 +8,30 @@ if(VK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A fuzz build instruments every library for coverage as well as for the sanitizers, so a fuzz target
+# that links the engine is guided through the engine's code. Undefined behaviour stops the run: a
+# report that only prints would pass unnoticed. The fuzz executables add -fsanitize=fuzzer themselves.
+# The function-type check stays off: clang 14 cannot emit it for coroutines (the routines) with
+# coverage on ("Cannot represent a difference across sections").
+if(VK_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# vk_fuzzer(NAME SOURCES ... [DEPS ...]) - one libFuzzer executable, in <build>/fuzz.
+function(vk_fuzzer name)
+  if(NOT VK_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vk_warnings nlohmann_json::nlohmann_json glm::glm)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_definitions(${name} PRIVATE VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VK_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+endfunction()
+
 # The heavy headers almost every file includes, compiled once for the whole build: every target
 # reuses the one precompiled header of vk_pch (one per target would cost ~100 MB of disk each).
 # VK_PRECOMPILE=OFF turns it off, e.g. for a compiler whose headers must match flag for flag.

@@ -29,17 +29,29 @@ if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 fi
 if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
-  # The readers of texts that arrive from saves, containers and other devices, fuzzed for a bounded
-  # time from the seed corpus (VK_FUZZ_SECONDS each, default 60).
+  # The readers of what arrives from outside: texts from saves, containers and other devices, scene
+  # data, and the multiplayer layer's packets (from a client to a host and from a host to a client).
+  # Each is fuzzed for a bounded time from its seed corpus (VK_FUZZ_SECONDS each, default 60).
   echo "== fuzz (clang, libFuzzer)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
     -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text
-  for target in inventory_text equipment_text; do
+  cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text fuzz_scene_data fuzz_net_packets
+  for entry in inventory_text:items/fuzz/corpus/inventory_text equipment_text:items/fuzz/corpus/equipment_text \
+               scene_data:engine/scene/fuzz/corpus/scene_data net_packets:engine/net/fuzz/corpus/net_packets; do
+    target=${entry%%:*}
     work=$(mktemp -d)
-    ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-60}" -print_final_stats=1 \
-      "$work" "items/fuzz/corpus/$target" 2>&1 | tail -n 4
-    rm -rf "$work"
+    log="$work.log"
+    echo "-- fuzz_$target"
+    # A finding fails the stage with the fuzzer's report; its input is kept as ./crash-* (or leak-*,
+    # timeout-*) to reproduce it: ./build-fuzz/fuzz/fuzz_$target ./crash-...
+    if ! ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+      "$work" "${entry#*:}" >"$log" 2>&1; then
+      tail -n 80 "$log"
+      rm -rf "$work" "$log"
+      exit 1
+    fi
+    tail -n 4 "$log"
+    rm -rf "$work" "$log"
   done
 fi
 echo "== all tests passed"
