@@ -124,6 +124,12 @@ bool BakeJob::Setup() {
   cfg_.detailSampleMaxError = 1.0f * cfg_.ch;
   rcCalcBounds(&verts_[0].x, static_cast<int>(verts_.size()), cfg_.bmin, cfg_.bmax);
   rcCalcGridSize(cfg_.bmin, cfg_.bmax, cfg_.cs, &cfg_.width, &cfg_.height);
+  // Colliders squashed to a line or a point (a scale of 0) span no cell; Recast would write past
+  // an empty height field.
+  if (cfg_.width < 1 || cfg_.height < 1) {
+    error = "the static colliders cover no ground (no width or no depth)";
+    return false;
+  }
   // One tile: past this the scene needs a coarser cell (or tiles, which we do not bake yet).
   if (static_cast<long long>(cfg_.width) * cfg_.height > 4096LL * 4096LL) {
     error = "the scene is too large for one navigation tile at this cell size";

@@ -154,4 +154,13 @@ TEST_F(Nav, BakingNothingOrNonsenseFailsWithAReason) {
   EXPECT_FALSE(nav->HasNavMesh());
 }
 
+TEST_F(Nav, CollidersSquashedFlatAreRefusedNotRasterised) {
+  // A tree scaled to nothing across: its collider spans no cell of the height field.
+  Box("line", {0, 0, 0}, {0, 2, 0});
+  std::string error;
+  EXPECT_FALSE(nav->BakeNow(&error));
+  EXPECT_NE(error.find("cover no ground"), std::string::npos) << error;
+  EXPECT_FALSE(nav->HasNavMesh());
+}
+
 }  // namespace
