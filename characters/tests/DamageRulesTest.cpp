@@ -1,0 +1,145 @@
+// The host's rules for hits: who may hurt whom, when a hit kills, who is credited, and the hit points'
+// ceiling. One host, no client.
+#include <gtest/gtest.h>
+
+#include "characters/tests/DamageMatch.h"
+
+namespace game {
+namespace {
+
+using namespace game::testing;
+
+TEST(DamageRules, HitsAgainstHitPointsAndTeams) {
+  struct Case {
+    const char* name;
+    uint8_t hp, objectTeam;
+    uint8_t damage, attackerTeam;
+    uint8_t hpAfter;
+    bool dies;
+  };
+  const Case cases[] = {
+      {"a hit of exactly the remaining HP kills", 30, 0, 30, 0, 0, true},
+      {"a bigger hit kills", 30, 0, 200, 0, 0, true},
+      {"one point short leaves 1", 30, 0, 29, 0, 1, false},
+      {"a zero hit changes nothing", 30, 0, 0, 0, 30, false},
+      {"same non-zero team: no friendly fire", 30, 2, 30, 2, 30, false},
+      {"another team hurts", 30, 2, 10, 3, 20, false},
+      {"team 0 hurts a team", 30, 2, 10, 0, 20, false},
+      {"a team hurts team 0", 30, 0, 10, 2, 20, false},
+      {"team 0 hurts team 0", 30, 0, 10, 0, 20, false},
+      {"an already dead object takes nothing", 0, 0, 50, 0, 0, false},
+  };
+  DamageMatch match(false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DamageProbe& crate = match.SpawnCrate();
+    crate.NetID = 40;
+    crate.Team = c.objectTeam;
+    crate.HP = c.hp;
+    crate.ApplyDamage(c.damage, {1, 0, 0}, 7, c.attackerTeam);
+    match.Step();
+    EXPECT_EQ(crate.HP.Get(), c.hpAfter);
+    EXPECT_EQ(crate.Killed, c.dies ? 1 : 0);
+    EXPECT_EQ(crate.ThingDead, c.dies ? 1 : 0);
+    EXPECT_EQ(crate.LastHitByID.Get(), c.dies ? 7 : -1);
+    if (c.dies) {
+      EXPECT_EQ(crate.LastKiller, 7) << "the attacker of the lethal hit is reported";
+      EXPECT_EQ(crate.LastMe, 40);
+      EXPECT_EQ(crate.LastKillType, "Kill");
+    }
+    EXPECT_EQ(crate.IsAlive, c.hpAfter != 0);
+  }
+}
+
+TEST(DamageRules, SecondLethalHitIsIgnoredAndFirstKillerKeepsTheCredit) {
+  DamageMatch match(false);
+  DamageProbe& crate = match.SpawnCrate();
+  crate.ApplyDamage(60, {0, 0, 1}, 3, 0);
+  crate.ApplyDamage(100, {0, 0, 1}, 4, 0);  // lethal: attacker 4
+  crate.ApplyDamage(100, {0, 0, 1}, 5, 0);  // on a dead crate
+  match.Step();
+  EXPECT_EQ(crate.HP.Get(), 0);
+  EXPECT_EQ(crate.Killed, 1);
+  EXPECT_EQ(crate.LastHitByID.Get(), 4);
+  EXPECT_EQ(crate.LastKiller, 4);
+  EXPECT_EQ(match.host->CountObjects("TestCrateDebris"), 1) << "one dead body per life";
+}
+
+TEST(DamageRules, HitPointsAboveTheMaximumAreUndoneNextFrame) {
+  DamageMatch match(false);
+  DamageProbe& crate = match.SpawnCrate();
+  crate.HPmax = 120;
+  crate.HP = 200;
+  EXPECT_EQ(crate.HP.Get(), 200);
+  match.Step();
+  EXPECT_EQ(crate.HP.Get(), 120);
+  crate.HPmax = 255;
+  crate.HP = 255;  // the byte's ceiling is never above a maximum of 255
+  match.Step();
+  EXPECT_EQ(crate.HP.Get(), 255);
+}
+
+TEST(DamageRules, DeathHidesSpawnsThePosedBodyAndDestroysLater) {
+  DamageMatch match(false);
+  DamageProbe& crate = match.SpawnCrate({4, 0, 2});
+  crate.DestroyOnDead = true;
+  crate.ApplyDamage(255, {0, 0, 2}, 9, 0);
+  EXPECT_FALSE(crate.IsAlive);
+  EXPECT_FALSE(crate.transform().GetChild(0)->gameObject().activeSelf()) << "children are deactivated";
+  for (auto* c : crate.gameObject().GetComponentsInChildren<eng::Collider>(true)) EXPECT_FALSE(c->enabled());
+  for (auto* r : crate.gameObject().GetComponentsInChildren<eng::Renderer>(true)) EXPECT_FALSE(r->enabled());
+
+  eng::GameObject* body = match.host->rt.Find("TestCrateDebris(Clone)");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->transform().position(), glm::vec3(4, 0, 2));
+  EXPECT_EQ(body->transform().Find("Body")->position(), glm::vec3(4, 0.5f, 2)) << "children take the pose by name";
+  auto* rb = body->GetComponent<eng::Rigidbody>();
+  ASSERT_NE(rb, nullptr);
+  EXPECT_NEAR(rb->velocity().z, 10.0f, 1e-3f) << "the body flies along the hit at five times its length";
+
+  eng::Ref<eng::GameObject> crateObject(&crate.gameObject());
+  match.RunFor(4.9f);
+  EXPECT_TRUE(crateObject);
+  match.RunFor(0.2f);
+  EXPECT_FALSE(crateObject) << "destroyed 5 s after death";
+}
+
+TEST(DamageRules, DeadBodyLifetime) {
+  struct Case {
+    bool dieByLifeTime;
+    float lifeTime;
+    float gone;  // seconds after death the body is gone
+  };
+  for (const Case& c : {Case{true, 60.0f, 3.0f}, Case{false, 1.0f, 1.0f}}) {
+    SCOPED_TRACE(c.dieByLifeTime ? "dieByLifeTime" : "DeadReplaceLifeTime");
+    DamageMatch match(false);
+    DamageProbe& crate = match.SpawnCrate();
+    crate.dieByLifeTime = c.dieByLifeTime;
+    crate.DeadReplaceLifeTime = c.lifeTime;
+    crate.ApplyDamage(255, {}, 1, 0);
+    ASSERT_EQ(match.host->CountObjects("TestCrateDebris"), 1);
+    match.RunFor(c.gone - 0.1f);
+    EXPECT_EQ(match.host->CountObjects("TestCrateDebris"), 1);
+    match.RunFor(0.2f);
+    EXPECT_EQ(match.host->CountObjects("TestCrateDebris"), 0);
+    EXPECT_EQ(crate.DeadReplaceLifeTime, c.dieByLifeTime ? 3.0f : c.lifeTime);
+  }
+}
+
+TEST(DamageRules, PainSoundOnEveryHitEvenWithoutDamage) {
+  DamageMatch match(false);
+  DamageProbe& crate = match.SpawnCrate();
+  crate.Team = 1;
+  crate.ApplyDamage(5, {}, 1, 0);
+  crate.ApplyDamage(5, {}, 1, 1);  // a teammate: no damage, still a sound
+  EXPECT_EQ(crate.HP.Get(), 95);
+  const int plays = match.host->audio->CountPlays("tone:300:0.1") + match.host->audio->CountPlays("tone:320:0.1");
+  EXPECT_EQ(plays, 2);
+
+  crate.SoundPain.clear();
+  crate.ApplyDamage(5, {}, 1, 0);
+  EXPECT_EQ(crate.HP.Get(), 90) << "no sounds: the hit still counts";
+}
+
+}  // namespace
+}  // namespace game
