@@ -143,3 +143,66 @@ TEST(DamageRules, PainSoundOnEveryHitEvenWithoutDamage) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+using namespace game::testing;
+
+TEST(DamageSceneData, CrateTemplateLoadsEveryField) {
+  DamageMatch match(false);
+  eng::GameObject* root = match.host->rt.templates().Get("characters/TestCrate");
+  ASSERT_NE(root, nullptr) << match.host->rt.templates().LastError();
+  auto* manager = root->GetComponent<DamageManager>();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->HP.Get(), 100);
+  EXPECT_EQ(manager->HPmax, 250);
+  EXPECT_FALSE(manager->DestroyOnDead);
+  EXPECT_EQ(manager->SoundPain.size(), 2u);
+  EXPECT_EQ(manager->DeadReplacement.Get(), match.host->rt.templates().Get(kDebris));
+  auto* lid = root->transform().Find("Lid")->gameObject().GetComponent<HitMark>();
+  EXPECT_TRUE(lid->Head);
+  EXPECT_FLOAT_EQ(lid->DamageMult, 2.0f);
+}
+
+TEST(DamagePackageWire, RoundTripsAndRefusesNonFiniteVectors) {
+  DamagePackage sent;
+  sent.Position = {1, 2, 3};
+  sent.Direction = {0, 0, -4};
+  sent.Normal = {0, 1, 0};
+  sent.Damage = 250;
+  sent.ID = -1;
+  sent.Team = 7;
+  sent.DamageType = 2;
+  eng::net::Writer w;
+  sent.Write(w);
+  eng::net::Reader r(w.Bytes());
+  DamagePackage got;
+  got.Read(r);
+  ASSERT_TRUE(r.Finish());
+  EXPECT_EQ(got.Position, sent.Position);
+  EXPECT_EQ(got.Direction, sent.Direction);
+  EXPECT_EQ(got.Normal, sent.Normal);
+  EXPECT_EQ(got.Damage, 250);
+  EXPECT_EQ(got.ID, -1);
+  EXPECT_EQ(got.Team, 7);
+  EXPECT_EQ(got.DamageType, 2);
+
+  // A hand-made message with a NaN direction, as a bad peer would send it.
+  eng::net::Writer bad;
+  bad.WriteVec3(glm::vec3(1, 2, 3));
+  bad.WriteU32(0x7fc00000u);  // NaN
+  bad.WriteFloat(0);
+  bad.WriteFloat(0);
+  bad.WriteVec3(glm::vec3(0, 1, 0));
+  bad.WriteU8(10);
+  bad.WriteI32(1);
+  bad.WriteU8(0);
+  bad.WriteU8(0);
+  eng::net::Reader br(bad.Bytes());
+  got.Read(br);
+  EXPECT_FALSE(br.Finish());
+}
+
+}  // namespace
+}  // namespace game
