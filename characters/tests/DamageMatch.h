@@ -29,7 +29,7 @@ namespace game::testing {
 class DamageProbe : public DamageManager {
  public:
   VK_COMPONENT(DamageProbe)
-  int Killed = 0, ThingDead = 0, Respawned = 0, Destroyed = 0, RespawnMessages = 0;
+  int Killed = 0, ThingDead = 0, Respawned = 0, RespawnMessages = 0;
   int LastKiller = -2, LastMe = -2;
   std::string LastKillType;
 
@@ -44,7 +44,6 @@ class DamageProbe : public DamageManager {
     ++Respawned;
     DamageManager::OnRespawn();
   }
-  void OnDestroyed() override { ++Destroyed; }
   void Respawn() { ++RespawnMessages; }
 
   static void Describe(auto& t) {

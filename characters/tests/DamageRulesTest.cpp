@@ -2,6 +2,7 @@
 // ceiling. One host, no client.
 #include <gtest/gtest.h>
 
+#include "characters/DamageSeams.h"
 #include "characters/tests/DamageMatch.h"
 
 namespace game {
@@ -202,6 +203,54 @@ TEST(DamagePackageWire, RoundTripsAndRefusesNonFiniteVectors) {
   eng::net::Reader br(bad.Bytes());
   got.Read(br);
   EXPECT_FALSE(br.Finish());
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+using namespace game::testing;
+
+class SpectatorProbe : public eng::Behaviour, public SpectatorTarget {
+ public:
+  VK_COMPONENT(SpectatorProbe)
+  eng::Ref<eng::GameObject> Following;
+  void LookingAtObject(eng::GameObject& target) override { Following = &target; }
+};
+
+class LootProbe : public eng::Behaviour, public DeathLoot {
+ public:
+  VK_COMPONENT(LootProbe)
+  int Drops = 0;
+  void DropLoot() override { ++Drops; }
+};
+
+TEST(DamageSeams, SpectatorFollowsTheBodyAndFurnitureDropsItsLoot) {
+  eng::RegisterType<SpectatorProbe>();
+  eng::RegisterType<LootProbe>();
+  DamageMatch match(false);
+  auto* camera = match.host->rt.CreateObject("Spectator")->AddComponent<SpectatorProbe>();
+  struct Case {
+    bool spectreThis, furniture;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.spectreThis ? "followed furniture" : "plain crate");
+    camera->Following = nullptr;
+    DamageProbe& crate = match.SpawnCrate();
+    auto* loot = crate.gameObject().AddComponent<LootProbe>();
+    crate.spectreThis = c.spectreThis;
+    crate.Furniture = c.furniture;
+    crate.ApplyDamage(255, {}, 1, 0);
+    EXPECT_EQ(loot->Drops, c.furniture ? 1 : 0);
+    if (c.spectreThis) {
+      ASSERT_TRUE(camera->Following);
+      EXPECT_EQ(camera->Following->name, "TestCrateDebris(Clone)");
+    } else {
+      EXPECT_FALSE(camera->Following);
+    }
+  }
 }
 
 }  // namespace
