@@ -8,6 +8,8 @@
 //   manager->ReSpawn(spawner);                                         // owner: back to HPmax
 //
 // Characters, vehicles and boxes derive from it and override the virtual operations below.
+// What it needs from parts built on top of it (spectator camera, player list, spawn points, loot)
+// it finds through the small interfaces of characters/DamageSeams.h, and skips when they are absent.
 #include <cstdint>
 #include <string>
 #include <vector>
