@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "app/DemoComponents.h"
+#include "characters/CharacterTypes.h"
 #include "core/CoreTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
@@ -27,6 +28,7 @@ void RegisterGameTypes() {
   eng::net::RegisterLayerTypes();
   game::RegisterCoreTypes();
   game::RegisterItemTypes();
+  game::RegisterCharacterTypes();
   RegisterDemoComponents();
 }
 

@@ -1,0 +1,174 @@
+#include "characters/DamageManager.h"
+
+#include "characters/DamageSeams.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/net/NetworkSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/runtime/Runtime.h"
+
+namespace game {
+
+bool DamageManager::OnHost() const {
+  auto* net = runtime().GetModule<eng::net::NetworkSystem>();
+  return net && net->isServer();
+}
+
+// ---- damage ---------------------------------------------------------------------------------------
+
+void DamageManager::DirectDamage(const DamagePackage& pack) { ApplyDamage(pack.Damage, pack.Direction, pack.ID, pack.Team); }
+
+void DamageManager::ApplyDamage(uint8_t damage, const glm::vec3& direction, int32_t attackerID, uint8_t team) {
+  directionHit = direction;
+  DoApplyDamage(damage, direction, attackerID, team);
+  if (Audiosource && !SoundPain.empty()) {
+    const int pick = runtime().random().Range(0, static_cast<int>(SoundPain.size()));
+    Audiosource->PlayOneShot(SoundPain[static_cast<size_t>(pick)], 1.0f);
+  }
+}
+
+void DamageManager::DoApplyDamage(uint8_t damage, const glm::vec3& direction, int32_t attackerID, uint8_t team) {
+  if (!isServer()) return;  // clients simulate hits for effects; hit points are the host's
+  const uint8_t old = HP;
+  directionHit = direction;
+  lastHP = old;
+  if (team != 0 && team == Team.Get()) return;  // no friendly fire inside a team
+  if (old == 0) return;                          // already dead: no second death
+  if (damage < old) {
+    HP = static_cast<uint8_t>(old - damage);
+    return;
+  }
+  HP = 0;
+  LastHitByID = attackerID;
+  Command(&DamageManager::CmdOnDead, LastHitByID.Get(), NetID.Get(), std::string("Kill"));
+}
+
+void DamageManager::OnHPChanged(uint8_t hp) {
+  // The field still holds the value before this change, on the host and on clients alike; a client
+  // never ran DoApplyDamage, so this is where it learns what the object had before a lethal hit.
+  lastHP = HP.Get();
+  if (hp == 0) {
+    SetEnable(false);
+  } else if (hp >= HPmax && !IsAlive) {
+    SetEnable(true);  // a respawned object reappears
+  }
+  if (!IsAlive && lastHP != 0 && !alreadyDead) {
+    SpawnDeadBody();
+    alreadyDead = true;
+  }
+  HP = hp;
+}
+
+void DamageManager::Update() {
+  if (HP.Get() > HPmax) HP = HPmax;
+}
+
+// ---- death and respawn ----------------------------------------------------------------------------
+
+void DamageManager::CmdOnDead(int32_t killer, int32_t me, std::string killtype) {
+  if (Furniture) {
+    if (auto* loot = gameObject().GetComponent<DeathLoot>()) loot->DropLoot();
+  }
+  RpcAll(&DamageManager::RpcODead, killer, me, killtype);
+}
+
+void DamageManager::RpcODead(int32_t killer, int32_t me, std::string killtype) {
+  OnThisThingDead();
+  OnKilled(killer, me, killtype);
+  if (!DestroyOnDead) return;
+  // The host's destruction of a networked object reaches every client; a client destroys only what
+  // the host does not know, so no destroy message arrives for an object that is already gone.
+  if (isServer() || netId() == 0) runtime().Destroy(&gameObject(), kDestroyDelaySeconds);
+}
+
+void DamageManager::ReSpawn(uint8_t team, int32_t spawner) { Command(&DamageManager::CmdRespawn, team, spawner); }
+
+void DamageManager::ReSpawn(int32_t spawner) { ReSpawn(Team.Get(), spawner); }
+
+void DamageManager::CmdRespawn(uint8_t team, int32_t spawner) {
+  HP = HPmax;
+  Team = team;
+  RpcAll(&DamageManager::RpcRespawn, team, spawner);
+}
+
+void DamageManager::RpcRespawn(uint8_t team, int32_t spawner) {
+  HP = HPmax;
+  Team = team;
+  if (isLocalPlayer()) {
+    if (auto* spawns = runtime().FindObjectOfType<SpawnPointSource>(true)) {
+      transform().SetPosition(spawns->FindASpawnPoint(spawner));
+    }
+    runtime().log().Info("RPC respawn");
+  }
+  OnRespawn();
+  gameObject().SendMessage("Respawn");
+}
+
+void DamageManager::OnRespawn() { alreadyDead = false; }
+
+// ---- showing and hiding ---------------------------------------------------------------------------
+
+void DamageManager::SetEnable(bool enable) {
+  IsAlive = enable;
+  const std::vector<eng::Transform*> children = transform().children();
+  for (eng::Transform* child : children) child->gameObject().SetActive(enable);
+  for (eng::Renderer* r : gameObject().GetComponentsInChildren<eng::Renderer>(true)) r->SetEnabled(enable);
+  for (eng::Collider* c : gameObject().GetComponentsInChildren<eng::Collider>(true)) c->SetEnabled(enable);
+}
+
+// ---- the dead body --------------------------------------------------------------------------------
+
+void DamageManager::SpawnDeadBody() {
+  if (isQuitting || !DeadReplacement) return;
+  eng::GameObject* body = runtime().Instantiate(DeadReplacement, transform().position(), glm::quat(1, 0, 0, 0));
+  if (!body) return;
+  if (spectreThis) LookAfterDead(*body);
+  CopyTransformsRecurse(transform(), *body);
+  if (dieByLifeTime) DeadReplaceLifeTime = kShortBodyLifeSeconds;
+  runtime().Destroy(body, DeadReplaceLifeTime);
+}
+
+void DamageManager::CopyTransformsRecurse(eng::Transform& source, eng::GameObject& target) {
+  eng::Transform& node = target.transform();
+  node.SetPositionAndRotation(source.position(), source.rotation());
+  if (auto* body = target.GetComponent<eng::Rigidbody>()) {
+    body->AddForce(directionHit * kBodyPush, eng::ForceMode::VelocityChange);
+  }
+  const std::vector<eng::Transform*> children = node.children();
+  for (eng::Transform* child : children) {
+    for (eng::Transform* match : source.children()) {
+      if (match->gameObject().name == child->gameObject().name) {
+        CopyTransformsRecurse(*match, child->gameObject());
+        break;
+      }
+    }
+  }
+}
+
+void DamageManager::LookAfterDead(eng::GameObject& body) {
+  if (auto* camera = runtime().FindObjectOfType<SpectatorTarget>(true)) camera->LookingAtObject(body);
+}
+
+// ---- life cycle -----------------------------------------------------------------------------------
+
+void DamageManager::Start() {
+  if (!Audiosource) Audiosource = gameObject().GetComponent<eng::AudioSource>();
+}
+
+void DamageManager::OnStartClient() {
+  // A late joiner receives a dead object's state without the hook: hide it, and spawn no body.
+  if (HP.Get() == 0) SetEnable(false);
+}
+
+void DamageManager::OnDestroy() {
+  if (isQuitting) return;
+  OnDestroyed();
+  if (OnHost() && NetID.Get() != -1) {
+    if (auto* roster = runtime().FindObjectOfType<PlayerRoster>(true)) roster->RemovePlayer(NetID.Get());
+  }
+}
+
+void DamageManager::OnApplicationQuit() { isQuitting = true; }
+
+}  // namespace game
