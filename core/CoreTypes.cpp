@@ -7,7 +7,7 @@
 #include "core/LevelManager.h"
 #include "core/QuarnelManager.h"
 #include "engine/scene/Types.h"
-#include "network/GameNetwork.h"
+#include "network/NetworkTypes.h"
 #include "persistence/PlayerSave.h"
 
 namespace game {
@@ -20,7 +20,7 @@ void RegisterCoreTypes() {
   eng::RegisterType<GUILevelPresetSelector>();
   eng::RegisterType<GUILevelPresetsLoader>();
   eng::RegisterType<PlayerSave>();
-  eng::RegisterType<GameNetwork>();
+  RegisterNetworkTypes();
 }
 
 }  // namespace game

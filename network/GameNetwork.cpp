@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "core/Quarnel.h"
+#include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkSystem.h"
-#include "engine/services/ServicesClient.h"
-#include "network/ServicesMatchMaker.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/services/ServicesClient.h"
+#include "items/ItemData.h"
+#include "network/NetworkSeams.h"
+#include "network/NetworkSyncObject.h"
+#include "network/Popup.h"
+#include "network/PopUpPassword.h"
+#include "network/ServicesMatchMaker.h"
 
 namespace game {
 
@@ -32,6 +39,8 @@ void GameNetwork::Awake() {
   }
   // A single-player game lowers the connection limit for itself; hosting again restores the set one.
   configuredMaxConnections_ = maxConnections;
+  // Host and clients register the same list, so the shared object can be sent to every client.
+  AddSpawnPrefab(NetworkSyncObject);
 }
 
 template <class Answer>
@@ -97,24 +106,61 @@ void GameNetwork::JoinGame() {
     return;
   }
   if (MatchSelected->isPrivate) {
-    // The password window is part of the match-list screens; without one in the scene nothing more
-    // happens, as when the player never answers it.
     log.Info("Need password");
+    // Without a password window in the scene nothing more happens, as when the player never answers.
+    AskPassword(MatchSelected->networkId);
     log.Info("Connecting to matchMaker");
     return;
   }
+  JoinMatch(MatchSelected->networkId, "");
+  log.Info("Connecting to matchMaker");
+}
+
+void GameNetwork::AskPassword(uint64_t networkId) {
+  Popup* popup = runtime().FindObjectOfType<Popup>();
+  if (!popup) return;
+  eng::Ref<GameNetwork> self(this);
+  eng::Ref<Popup> window(popup);
+  // The match is the one chosen when the question was asked, whatever is selected by the time OK comes.
+  auto ok = [self, window, networkId] {
+    GameNetwork* me = self.Get();
+    Popup* p = window.Get();
+    if (!me || !p) return;
+    p->HidePopupPassword();
+    PopUpPassword* field = p->PopupPasswordObject.Get();
+    me->JoinMatch(networkId, field ? field->Password : std::string());
+  };
+  auto cancel = [self, window] {
+    if (GameNetwork* me = self.Get()) {
+      me->Disconnect();
+      me->MatchSelected.reset();
+    }
+    if (Popup* p = window.Get()) p->HidePopupPassword();
+  };
+  popup->AskingPassword("need password ", ok, cancel);
+}
+
+void GameNetwork::JoinMatch(uint64_t networkId, const std::string& password) {
   if (!matchMaker_) {
-    log.Error("Couldn't connect to match maker");
+    runtime().log().Error("Couldn't connect to match maker");
     return;
   }
   GetStartMatchMaker(true);
-  matchMaker_->JoinMatch(MatchSelected->networkId, "", Guard(&GameNetwork::OnMatchJoined));
-  log.Info("Connecting to matchMaker");
+  matchMaker_->JoinMatch(networkId, password, Guard(&GameNetwork::OnMatchJoined));
 }
 
 void GameNetwork::OnMatchJoined(bool success, const std::string& extendedInfo, const MatchInfo& match) {
   runtime().log().Info("Connecting success " + BoolText(success) + " " + extendedInfo + " " + MatchText(match));
-  if (!success) return;  // the failure pop-up belongs to the match-list screens
+  if (!success) {
+    // A wrong password ends here too. OK only closes the message; its close button also disconnects.
+    if (Popup* popup = runtime().FindObjectOfType<Popup>()) {
+      eng::Ref<GameNetwork> self(this);
+      popup->Asking("Connecting failed", nullptr, [self] {
+        if (GameNetwork* me = self.Get()) me->Disconnect();
+      });
+    }
+    return;
+  }
   if (!match.address.empty()) networkAddress = match.address;
   if (match.port > 0) networkPort = match.port;
   StartClient();
@@ -181,12 +227,109 @@ void GameNetwork::AddSpawnPrefab(const eng::Template& prefab) {
 }
 
 void GameNetwork::OnServerReady(int conn) {
-  auto* net = runtime().GetModule<eng::net::NetworkSystem>();
+  eng::net::NetworkSystem* net = system();
   if (net && net->isServer()) {
     runtime().log().Info("Server is Initialized!");
-    // The shared networked object (player list, scores, chat) is created here once it is built.
+    if (NetworkSyncObject && !NetworkObject<game::NetworkSyncObject>(runtime())) {
+      RequestSpawnObject(NetworkSyncObject, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+    }
   }
   NetworkManager::OnServerReady(conn);
+}
+
+eng::net::NetworkSystem* GameNetwork::HostSystem(const char* what) {
+  eng::net::NetworkSystem* net = system();
+  if (net && net->isServer()) return net;
+  runtime().log().Warning(std::string(what) + ": only the host creates networked objects");
+  return nullptr;
+}
+
+eng::GameObject* GameNetwork::CreateAndSpawn(const char* what, const eng::Template& prefab, const glm::vec3& position,
+                                             const glm::quat& rotation,
+                                             const std::function<bool(eng::GameObject&)>& prepare) {
+  eng::net::NetworkSystem* net = HostSystem(what);
+  if (!net) return nullptr;
+  if (!prefab) {
+    runtime().log().Warning(std::string(what) + ": no template");
+    return nullptr;
+  }
+  eng::GameObject* obj = runtime().Instantiate(prefab, position, rotation);
+  if (!obj) return nullptr;
+  if (prepare && !prepare(*obj)) {
+    runtime().Destroy(obj);
+    return nullptr;
+  }
+  net->Spawn(*obj);
+  auto* identity = obj->GetComponent<eng::net::NetworkIdentity>();
+  if (!identity || !identity->spawned()) {
+    // The layer said why; a copy only the host has would never match what the players see.
+    runtime().log().Warning(std::string(what) + ": \"" + prefab.name + "\" could not be spawned and was removed");
+    runtime().Destroy(obj);
+    return nullptr;
+  }
+  return obj;
+}
+
+eng::GameObject* GameNetwork::RequestSpawnObject(const eng::Template& prefab, const glm::vec3& position,
+                                                 const glm::quat& rotation) {
+  return CreateAndSpawn("RequestSpawnObject", prefab, position, rotation, nullptr);
+}
+
+eng::GameObject* GameNetwork::RequestSpawnItem(const eng::Template& prefab, int numtag, int num,
+                                               const glm::vec3& position, const glm::quat& rotation) {
+  // A copy worth nothing or less than nothing would take items away from whoever picks it up.
+  if (num < 1) {
+    runtime().log().Warning("RequestSpawnItem: refused a drop of " + std::to_string(num) + " \"" + prefab.name + "\"");
+    return nullptr;
+  }
+  return CreateAndSpawn("RequestSpawnItem", prefab, position, rotation, [&](eng::GameObject& obj) {
+    auto* item = obj.GetComponent<ItemData>();
+    if (!item) {
+      runtime().log().Warning("RequestSpawnItem: \"" + prefab.name + "\" is not an item");
+      return false;
+    }
+    item->SetupDrop(numtag, num);
+    return true;
+  });
+}
+
+eng::GameObject* GameNetwork::RequestSpawnBackpack(const eng::Template& prefab, const std::string& backpackdata,
+                                                   const glm::vec3& position, const glm::quat& rotation) {
+  return CreateAndSpawn("RequestSpawnBackpack", prefab, position, rotation, [&](eng::GameObject& obj) {
+    auto* backpack = obj.GetComponent<BackpackFiller>();
+    if (!backpack) {
+      // An empty bag on the ground would look like the dead player's things were there and gone.
+      runtime().log().Warning("RequestSpawnBackpack: \"" + prefab.name + "\" cannot hold a backpack's contents");
+      return false;
+    }
+    backpack->SetDropItem(backpackdata);
+    return true;
+  });
+}
+
+eng::GameObject* GameNetwork::RequestSpawnPlayer(const glm::vec3& position, int connectid, const std::string& userid,
+                                                 const std::string& usename, int characterindex,
+                                                 const std::string& characterkey, uint8_t team, int spawnpoint,
+                                                 int conn) {
+  eng::net::NetworkSystem* net = HostSystem("RequestSpawnPlayer");
+  if (!net) return nullptr;
+  PlayerMaker* maker = runtime().FindObjectOfType<PlayerMaker>();
+  if (!maker) {
+    runtime().log().Warning("RequestSpawnPlayer: no player manager in the scene");
+    return nullptr;
+  }
+  eng::GameObject* player =
+      maker->InstantiatePlayer(connectid, userid, usename, characterkey, characterindex, team, spawnpoint);
+  if (!player) return nullptr;
+  if (auto* body = player->GetComponent<NetIdHolder>()) body->SetNetID(connectid);
+  if (!net->ReplacePlayerForConnection(conn, *player)) {
+    // The connection left while its character was made, or the character is not networked.
+    runtime().Destroy(player);
+    return nullptr;
+  }
+  runtime().log().Info("Spawn player " + std::to_string(connectid) + " info " + std::to_string(characterindex) +
+                       " key " + characterkey);
+  return player;
 }
 
 }  // namespace game

@@ -1,0 +1,28 @@
+#include "network/NetworkTypes.h"
+
+#include "engine/scene/Types.h"
+#include "network/ConnectingEvent.h"
+#include "network/ConnectionInfo.h"
+#include "network/GUIGameRoom.h"
+#include "network/GUIGameRoomLoader.h"
+#include "network/GameNetwork.h"
+#include "network/NetworkSyncObject.h"
+#include "network/PopUpInfo.h"
+#include "network/PopUpPassword.h"
+#include "network/Popup.h"
+
+namespace game {
+
+void RegisterNetworkTypes() {
+  eng::RegisterType<GameNetwork>();
+  eng::RegisterType<NetworkSyncObject>();
+  eng::RegisterType<Popup>();
+  eng::RegisterType<PopUpInfo>();
+  eng::RegisterType<PopUpPassword>();
+  eng::RegisterType<GUIGameRoomLoader>();
+  eng::RegisterType<GUIGameRoom>();
+  eng::RegisterType<ConnectionInfo>();
+  eng::RegisterType<ConnectingEvent>();
+}
+
+}  // namespace game
