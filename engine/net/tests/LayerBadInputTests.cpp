@@ -75,16 +75,21 @@ class LayerBadInput : public ::testing::Test {
       raw.Poll();
     }
   }
+  // Connects the raw peer to the match's host; its connection id there, or -1.
+  int ConnectToHost(LocalMatch& m, RawPeer& raw) {
+    raw.t.Connect("localhost", 7777);
+    Step(m, raw, 5);
+    const std::vector<int> connections = m.net(0).Connections();
+    return raw.connected && connections.size() > 1 ? connections[1] : -1;
+  }
 };
 
 TEST_F(LayerBadInput, HostDropsBrokenAndHostileMessagesAndCountsEach) {
   LocalMatch m(Options(0));
   ASSERT_TRUE(m.StartHost());
   RawPeer raw(*m.network());
-  raw.t.Connect("localhost", 7777);
-  Step(m, raw, 5);
-  ASSERT_TRUE(raw.connected);
-  int rawConn = m.net(0).Connections().at(1);
+  const int rawConn = ConnectToHost(m, raw);
+  ASSERT_GT(rawConn, 0);
   GameObject* owned = SpawnCrate(m, "Owned");
   GameObject* foreign = SpawnCrate(m, "Foreign");
   ASSERT_TRUE(m.net(0).AddPlayerForConnection(rawConn, *owned));
@@ -140,10 +145,8 @@ TEST_F(LayerBadInput, ObjectArgumentsOfACommandReachOnlyObjectsTheSenderWasSent)
   LocalMatch m(Options(0));
   ASSERT_TRUE(m.StartHost());
   RawPeer raw(*m.network());
-  raw.t.Connect("localhost", 7777);
-  Step(m, raw, 5);
-  ASSERT_TRUE(raw.connected);
-  int rawConn = m.net(0).Connections().at(1);
+  const int rawConn = ConnectToHost(m, raw);
+  ASSERT_GT(rawConn, 0);
   raw.Send(Frame(MsgType::Ready, {}));
   Step(m, raw);
   GameObject* owned = SpawnCrate(m, "Owned");
