@@ -91,6 +91,19 @@ bool NetworkSystem::StartClient(const std::string& address, int port) {
   return true;
 }
 
+void NetworkSystem::LeaveOverBrokenScene() {
+  // Nobody can play in a scene this device cannot build, and waiting would hang every player on
+  // "loading": leave the game, through the manager so the offline scene comes back.
+  log().Error("network: scene \"" + pendingScene_ + "\" failed to load (" + sceneLoad_->error() +
+              "); leaving the game");
+  sceneLoad_.reset();
+  if (NetworkManager* m = manager()) {
+    m->StopHost();  // stops a pure client too
+  } else {
+    Stop();
+  }
+}
+
 void NetworkSystem::Stop() {
   if (!active()) return;
   if (transport_) {
@@ -108,6 +121,7 @@ void NetworkSystem::ResetState() {
   serverPeer_ = kNoPeer;
   clientConnected_ = clientReady_ = awaitingSpawns_ = false;
   sceneLoadPending_ = sceneSwitching_ = scenePrepared_ = false;
+  sceneLoad_.reset();
   pendingScene_.clear();
   networkScene_.clear();
   toHost_.Clear();
@@ -146,6 +160,7 @@ void NetworkSystem::Shutdown() { Stop(); }
 
 void NetworkSystem::BeginFrame() {
   if (!transport_) return;
+  if (sceneLoadPending_ && sceneLoad_ && sceneLoad_->failed()) return LeaveOverBrokenScene();
   // Handling an event may stop the network (a refused client); keep the events alive meanwhile.
   std::vector<Event> events;
   std::vector<std::vector<uint8_t>> payloads;
@@ -314,9 +329,11 @@ bool NetworkSystem::ServerChangeScene(const std::string& scene) {
     c.ready = false;
     Queue(c, MsgType::SceneChange, body);
   }
-  if (!rt_.scenes().LoadScene(scene)) {
+  sceneLoad_ = rt_.scenes().LoadSceneTracked(scene);
+  if (sceneLoad_->failed()) {
     log().Error("network: the host cannot load scene \"" + scene + "\"");
     sceneLoadPending_ = sceneSwitching_ = false;
+    sceneLoad_.reset();
     return false;
   }
   log().Info("network: changing scene to \"" + scene + "\"");
@@ -369,9 +386,11 @@ void NetworkSystem::ClientHandleSceneChange(Reader& r) {
   networkScene_ = scene;
   pendingScene_ = scene;
   sceneLoadPending_ = true;
-  if (!rt_.scenes().LoadScene(scene)) {
+  sceneLoad_ = rt_.scenes().LoadSceneTracked(scene);
+  if (sceneLoad_->failed()) {
     log().Error("network: cannot load the host's scene \"" + scene + "\"");
     sceneLoadPending_ = false;
+    sceneLoad_.reset();
   }
 }
 

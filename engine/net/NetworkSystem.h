@@ -25,6 +25,7 @@
 #include "engine/scene/Ref.h"
 
 namespace eng {
+class SceneLoad;
 class Runtime;
 class Log;
 }  // namespace eng
@@ -189,6 +190,7 @@ class NetworkSystem final : public eng::Module, public NetContext {
   void Forget(uint32_t netId);
   void DestroyAllLocal();
   void ResetState();
+  void LeaveOverBrokenScene();
   Log& log() const;
 
   Runtime& rt_;
@@ -200,6 +202,8 @@ class NetworkSystem final : public eng::Module, public NetContext {
   bool clientReady_ = false;
   bool awaitingSpawns_ = false;
   bool sceneLoadPending_ = false;
+  // The load the scene handshake waits for; when it fails this device leaves the game.
+  std::shared_ptr<const SceneLoad> sceneLoad_;
   bool sceneSwitching_ = false;
   // While a client's command is read: that connection. Its object arguments resolve only to
   // objects it has been sent, so a guessed id cannot reach a host-only object.

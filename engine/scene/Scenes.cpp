@@ -108,11 +108,12 @@ std::shared_ptr<SceneLoad> Scenes::LoadSceneAsync(int buildIndex) {
   return LoadSceneAsync(name);
 }
 
-bool Scenes::LoadScene(const std::string& name) {
+bool Scenes::LoadScene(const std::string& name) { return !LoadSceneTracked(name)->failed(); }
+
+std::shared_ptr<const SceneLoad> Scenes::LoadSceneTracked(const std::string& name) {
   auto op = LoadSceneAsync(name);
-  if (op->failed_) return false;
-  op->immediate_ = true;
-  return true;
+  if (!op->failed_) op->immediate_ = true;
+  return op;
 }
 
 bool Scenes::LoadScene(int buildIndex) {

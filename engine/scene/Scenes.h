@@ -52,6 +52,9 @@ class Scenes {
 
   bool LoadScene(const std::string& name);
   bool LoadScene(int buildIndex);
+  // LoadScene that hands back the load, for a caller that must learn whether it failed later (a
+  // file that exists but does not read).
+  std::shared_ptr<const SceneLoad> LoadSceneTracked(const std::string& name);
   std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
   bool LoadSceneNow(const std::string& name, std::string* error = nullptr);

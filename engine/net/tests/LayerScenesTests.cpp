@@ -112,6 +112,31 @@ TEST_P(LayerScenes, ChangingSceneMidGameRepeatsTheHandshake) {
   }
 }
 
+TEST_P(LayerScenes, AClientThatCannotBuildTheHostsSceneLeavesInsteadOfWaitingForever) {
+  LocalMatchOptions o = Options(1);
+  o.prepare = [base = o.prepare](Runtime& rt, int device) {
+    base(rt, device);
+    if (device != 0) return;
+    GameObject* prop = rt.CreateObject("HostProp");
+    rt.templates().Add("HostProp", *prop);
+    rt.DestroyImmediate(prop);
+  };
+  LocalMatch m(o);
+  ASSERT_TRUE(m.StartAll());
+  m.StepFrames(3);
+  {
+    Runtime::Scope scope(m.host());
+    ASSERT_TRUE(m.manager(0).ServerChangeScene("hostonly"));
+  }
+  ASSERT_TRUE(m.StepUntil([&] { return !m.net(1).active(); }));
+  EXPECT_TRUE(m.client(1).log().Contains("scene \"hostonly\" failed to load", LogLevel::Error));
+  ASSERT_TRUE(m.StepUntil([&] { return m.net(0).Connections().size() == 1u; })) << "the host sees it go";
+  m.StepFrames(3);
+  EXPECT_EQ(m.client(1).scenes().ActiveScene().name, "lobby") << "back in the offline scene";
+  EXPECT_TRUE(m.net(0).active()) << "the host plays on in the scene it could build";
+  EXPECT_EQ(m.host().scenes().ActiveScene().name, "hostonly");
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LayerScenes, ::testing::Values(TransportKind::Memory, TransportKind::Enet),
                          [](const auto& info) { return std::string(testing::ToString(info.param)); });
 

@@ -49,6 +49,8 @@ std::string WriteSceneData() {
     {"name": "Door", "position": [3, 0, 0], "components": [{"type": "NetworkIdentity"}, {"type": "TestHealth", "HP": 70}]},
     {"name": "Spawner", "components": [{"type": "NetworkIdentity", "serverOnly": true}, {"type": "TestHealth"}]}
   ]})");
+  // Builds only where the template "HostProp" exists in memory (the host, in the tests that add it).
+  write("scenes/hostonly.json", R"({"objects": [{"template": "HostProp"}]})");
   write("templates/Player.json",
         R"({"name": "Player", "components": [{"type": "NetworkIdentity"}, {"type": "TestHealth"}]})");
   write("templates/Crate.json",

@@ -106,8 +106,9 @@ void RegisterTestTypes();
 // Templates "Player" and "Crate" (NetworkIdentity + Health) and "Body" (NetworkIdentity + Mover),
 // built in code on one device.
 void MakeTemplates(Runtime& rt);
-// A data folder with scenes "lobby" (holding the NetworkManager) and "arena" (a networked door and a
-// host-only spawner) and the same templates as files. Returns its path.
+// A data folder with scenes "lobby" (holding the NetworkManager), "arena" (a networked door and a
+// host-only spawner) and "hostonly" (needs an in-memory template "HostProp"), and the same templates
+// as files. Returns its path.
 std::string WriteSceneData();
 
 Health* HealthOf(GameObject* obj);
