@@ -91,6 +91,9 @@ struct NetCodec<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<I, 
 template <class E>
 struct NetCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
   using U = std::underlying_type_t<E>;
+  // Every value of a scoped enum's underlying type is a valid value of the enum, so whatever number
+  // a peer sends is safe to hold; a plain enum's range can be narrower than its underlying type.
+  static_assert(!std::is_convertible_v<E, U>, "networked enums must be scoped (enum class)");
   static void Write(Writer& w, E v, const NetContext& c) { NetCodec<U>::Write(w, static_cast<U>(v), c); }
   static void Read(Reader& r, E& v, const NetContext& c) {
     U u{};
