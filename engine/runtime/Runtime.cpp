@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "engine/runtime/Format.h"
 #include "engine/scene/Scenes.h"
 #include "engine/scene/Templates.h"
 #include "engine/store/KeyValueStore.h"
@@ -786,6 +787,20 @@ void Runtime::Quit(int exitCode) {
 }
 
 void Runtime::OpenURL(const std::string& url) {
+  const std::string lower = fmt::ToLower(url.substr(0, 8));
+  const bool web = lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+  const bool printable = std::none_of(url.begin(), url.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+  if (!web || !printable || url.size() > 2048) {
+    std::string shown = url.substr(0, 200);
+    for (char& c : shown) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    log_.Warning("open address refused (only http and https web addresses open): \"" + shown + "\"");
+    return;
+  }
   openedUrls_.push_back(url);
   log_.Info("open address: " + url);
   if (urlOpener_) urlOpener_(url);

@@ -136,7 +136,9 @@ class Runtime {
   void Quit(int exitCode = 0);
   bool QuitRequested() const { return quitRequested_; }
   int ExitCode() const { return exitCode_; }
-  // Opens an address in the system browser; headless runs only record it.
+  // Opens a web address (http or https) in the system browser; headless runs only record it. Any
+  // other address (file:, a program's own scheme, text with control characters) is refused with a
+  // log line: addresses come from settings and scene data, and must not start other programs.
   void OpenURL(const std::string& url);
   const std::vector<std::string>& OpenedURLs() const { return openedUrls_; }
   void SetUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }

@@ -46,6 +46,10 @@ WindowModule* WindowModule::Attach(Runtime& rt, const FrontEndOptions& options, 
   drawing->textures = std::make_unique<TextureCache>(rt.dataDir(), rt.log());
   WindowModule& front = rt.AddModule<WindowModule>(rt, std::move(window), std::move(drawing));
   front.SetMouseSensitivity(options.mouseSensitivity);
+  // The system's browser; SDL starts it with the address as an argument, never through a shell.
+  rt.SetUrlOpener([&log = rt.log()](const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) log.Warning(std::string("cannot open the browser: ") + SDL_GetError());
+  });
   if (options.sound) {
     auto audio = std::make_unique<AudioOutput>();
     if (audio->Open(&why)) {
