@@ -3,6 +3,7 @@
 #include "app/DemoComponents.h"
 #include "characters/CharacterTypes.h"
 #include "core/CoreTypes.h"
+#include "economy/EconomyTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
   game::RegisterCoreTypes();
   game::RegisterItemTypes();
   game::RegisterCharacterTypes();
+  game::RegisterEconomyTypes();
   RegisterDemoComponents();
 }
 
