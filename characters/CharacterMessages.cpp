@@ -197,7 +197,10 @@ void CharacterSystem::RpcGotMessage(std::string text) {
 // ---- spawning and position ------------------------------------------------------------------------
 
 void CharacterSystem::CmdUpdateTransform(glm::vec3 position, float rotationY) {
-  if (!AcceptFinite("CmdUpdateTransform", position) || !std::isfinite(rotationY)) return;
+  if (!AcceptFinite("CmdUpdateTransform", position) ||
+      !AcceptFinite("CmdUpdateTransform", glm::vec3(rotationY, 0.0f, 0.0f))) {
+    return;
+  }
   positionSync = position;
   rotationYSync = rotationY;
 }
