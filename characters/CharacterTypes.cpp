@@ -1,9 +1,14 @@
 #include "characters/CharacterTypes.h"
 
+#include "characters/CharacterAnimation.h"
+#include "characters/CharacterMotor.h"
+#include "characters/CharacterSystem.h"
 #include "characters/DamageBase.h"
 #include "characters/DamageManager.h"
 #include "characters/Explosion.h"
 #include "characters/HitMark.h"
+#include "characters/HumanCharacter.h"
+#include "characters/PlayerCharacter.h"
 #include "characters/RagdollReplace.h"
 
 namespace game {
@@ -14,6 +19,11 @@ void RegisterCharacterTypes() {
   eng::RegisterType<HitMark>();
   eng::RegisterType<Explosion>();
   eng::RegisterType<RagdollReplace>();
+  eng::RegisterType<CharacterMotor>();
+  eng::RegisterType<CharacterSystem>();
+  eng::RegisterType<HumanCharacter>();
+  eng::RegisterType<PlayerCharacter>();
+  eng::RegisterType<CharacterAnimation>();
 }
 
 }  // namespace game

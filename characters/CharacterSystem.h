@@ -1,0 +1,239 @@
+#pragma once
+// The networked body of every character: the local player, remote players, zombies and animals. On
+// top of the damage model it adds body states and walking, the synchronisation of position and
+// heading, attack animations, interaction with what is in front, the character's side of pick-ups,
+// chat and spawn messages.
+//
+//   body->MoveTo(direction);          // the owner walks (first-person input, each frame)
+//   body->Sit();                      // next body state (stand -> crouch -> ... -> stand)
+//   body->Interactive(origin, dir);   // "Pickup" whatever is in front, on the host
+//
+// Authority: the owner's device moves its player body and sends the position to the host at most
+// SendRate times a second; the host moves AI bodies (FarSendRate while no player is near). Every
+// other machine trails one sample behind and eases toward it. Commands from a device that does not
+// own the body are refused by the network layer; the host also refuses values no owner could send
+// (not finite, or out of the body's reach) with a log line.
+// Pieces of later parts (rays, storage, chat log, score board, save store) are reached through
+// characters/CharacterSeams.h and skipped when absent.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "characters/BodyStatePreset.h"
+#include "characters/DamageManager.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Types.h"
+#include "items/ItemData.h"  // the pick-up message takes a reference to an item, which needs the type
+#include "network/NetworkSeams.h"
+
+namespace eng {
+class Animator;
+class CharacterController;
+}  // namespace eng
+
+namespace game {
+
+class CharacterInventory;
+class CharacterMotor;
+class CharacterRays;
+
+class CharacterSystem : public DamageManager, public NetIdHolder {
+ public:
+  VK_COMPONENT(CharacterSystem)
+  // Reach of the interaction ray ("Pickup") and of talking to someone in front.
+  static constexpr float kInteractReach = 3.0f;
+  static constexpr float kDialogReach = 4.0f;
+  // How far from its body a client may say its interaction ray starts, and how far a directly
+  // chosen object may be: the reach plus what the body moves between two position samples.
+  static constexpr float kRayOriginSlack = 2.5f;
+  static constexpr float kDirectReach = 6.0f;
+  // Device key that allows attacks (1) or drops them (0, the pause after a revive).
+  static constexpr const char* kAttackAllowedKey = "INVULNERAVEL";
+  // Longest chat line relayed to everyone.
+  static constexpr size_t kMaxChatLength = 256;
+  // Each frame a remote body closes this share of the gap to its interpolated target.
+  static constexpr float kEase = 0.6f;
+
+  eng::net::SyncVar<std::string> CharacterKey{""};
+  eng::Ref<CharacterInventory> inventory;
+  eng::Ref<eng::Animator> animator;
+  CharacterRays* rayActive = nullptr;  // found at creation; a later part's component
+  eng::Ref<eng::CharacterController> controller;
+  eng::Ref<CharacterMotor> Motor;
+  bool Sprint = false;
+  bool IsMine = false;  // recomputed every frame; hides the damage model's flag of the same name
+  std::vector<BodyStatePreset> MovementPreset{BodyStatePreset{}};
+  float CurrentMoveSpeed = 0.9f;
+  float CurrentMoveSpeedMax = 1.5f;
+  float TurnSpeed = 5.0f;
+  eng::net::SyncVar<uint8_t> MovementIndex{0};
+  glm::vec3 MoveVelocity{0.0f};
+  bool invulneravel = false;
+  float PrimaryWeaponDistance = 1.0f;
+  int PrimaryItemType = 0;
+  int AttackType = 0;
+  uint8_t Damage = 2;
+  float DamageLength = 1.0f;
+  uint8_t Penetrate = 1;
+  glm::vec3 DamageOffset{0.0f, 1.0f, 0.0f};
+  int Dano = 0;
+  int Dificuldade = 0;
+  std::vector<eng::AudioClipAsset> DamageSound;
+  std::vector<eng::AudioClipAsset> SoundIdle;
+  float spdMovAtkMult = 1.0f;
+  eng::net::SyncVar<glm::vec3> positionSync{glm::vec3(0.0f)};
+  eng::net::SyncVar<float> rotationYSync{0.0f};
+  bool SynTransfrom = true;
+  float FarSendRate = 1.0f;
+  float SendRate = 5.0f;
+  bool isSeeAround = false;
+  float currentSendingRate = 5.0f;
+  bool isServerControl = false;
+
+  // ---- movement
+  void MoveTo(const glm::vec3& dir);
+  void Move(const glm::vec3& directionVector);
+  void MoveToPosition(const glm::vec3& position);
+  float GetCurrentMoveSpeed();
+  void Sit();
+  void Sit(uint8_t state);
+
+  // ---- attack animation
+  void AttackAnimation(int attacktype);
+  void AttackAnimation();
+  void AttackTo(const glm::vec3& direction, int attacktype);
+
+  // ---- interaction (first-person control calls these on the local player)
+  void Checking(const glm::vec3& origin, const glm::vec3& direction);
+  void Interactive(const glm::vec3& origin, const glm::vec3& direction);
+  void Interactive(eng::GameObject& target);
+  void NPCDialog(const glm::vec3& origin, const glm::vec3& direction);
+
+  // ---- pick-ups: the host hands world items, backpacks and storage to the owner's device
+  void PickupItemCallback(eng::Ref<ItemData> item);
+  void PickupItemBackpackCallback(eng::Ref<eng::GameObject> backpack);
+  void PickupStockCallback(eng::Ref<eng::GameObject> stocker);
+
+  // ---- sounds
+  void PlayDamageSound();
+  void PlayIdleSound();
+
+  // ---- network messages
+  void CmdChangeState(uint8_t state);
+  void CmdUpdateTransform(glm::vec3 position, float rotationY);
+  void CmdAttackAnimation(uint8_t attacktype);
+  void RpcAttackAnimation(uint8_t attacktype);
+  void CmdattackTo(glm::vec3 direction, uint8_t attacktype);
+  void CmdDirectObjectInteractive(eng::Ref<eng::GameObject> objectid);
+  void CmdInteractive(glm::vec3 origin, glm::vec3 direction);
+  void TargetReciveItem(std::string itemid, int numtag, int num, eng::Ref<eng::GameObject> Itemobj);
+  void TargetReciveItemBackpack(std::string itemdata);
+  void TargetReciveStock(eng::Ref<eng::GameObject> objectid);
+  // The owner's answer to TargetReciveItem: whether the item went into the inventory. The host
+  // removes the world copy everywhere, or frees it for the next pick-up.
+  void CmdPickupTaken(std::string itemid, eng::Ref<eng::GameObject> Itemobj, bool taken);
+  void CmdSendMessage(std::string text);
+  void RpcGotMessage(std::string text);
+  void CmdOnSpawned(glm::vec3 position);
+  void RpcOnSpawned(glm::vec3 position);
+
+  // ---- virtual operations added to the damage model's
+  virtual void PlayAttackAnimation(bool attacking, int attacktype) {}
+  virtual void PlayMoveAnimation(float magnitude) {}
+
+  // NetIdHolder: the host gives a player's body its connection number.
+  void SetNetID(int netId) override { NetID = netId; }
+
+  void Awake() override;
+  void Update() override;
+
+  // The frame's work, in order (subclasses run their own steps before it).
+  void UpdateFunction();
+  void UpdatePosition();
+  void MoveAnimation();
+  float CurrentHeading() const;
+  // The connection that owns this body on the host, or -1 (an AI body, or not networked).
+  int OwnerConnection() const;
+
+  static void Describe(auto& t) {
+    DamageManager::Describe(t);
+    t.Field("Sprint", &CharacterSystem::Sprint);
+    t.Field("IsMine", &CharacterSystem::IsMine);
+    t.Field("MovementPreset", &CharacterSystem::MovementPreset);
+    t.Field("CurrentMoveSpeed", &CharacterSystem::CurrentMoveSpeed);
+    t.Field("CurrentMoveSpeedMax", &CharacterSystem::CurrentMoveSpeedMax);
+    t.Field("TurnSpeed", &CharacterSystem::TurnSpeed);
+    t.Field("invulneravel", &CharacterSystem::invulneravel);
+    t.Field("PrimaryWeaponDistance", &CharacterSystem::PrimaryWeaponDistance);
+    t.Field("PrimaryItemType", &CharacterSystem::PrimaryItemType);
+    t.Field("AttackType", &CharacterSystem::AttackType);
+    t.Field("Damage", &CharacterSystem::Damage);
+    t.Field("DamageLength", &CharacterSystem::DamageLength);
+    t.Field("Penetrate", &CharacterSystem::Penetrate);
+    t.Field("DamageOffset", &CharacterSystem::DamageOffset);
+    t.Field("Dano", &CharacterSystem::Dano);
+    t.Field("Dificuldade", &CharacterSystem::Dificuldade);
+    t.Field("DamageSound", &CharacterSystem::DamageSound);
+    t.Field("SoundIdle", &CharacterSystem::SoundIdle);
+    t.Field("spdMovAtkMult", &CharacterSystem::spdMovAtkMult);
+    t.Field("SynTransfrom", &CharacterSystem::SynTransfrom);
+    t.Field("FarSendRate", &CharacterSystem::FarSendRate);
+    t.Field("SendRate", &CharacterSystem::SendRate);
+    t.Field("isSeeAround", &CharacterSystem::isSeeAround);
+    t.Field("isServerControl", &CharacterSystem::isServerControl);
+    // Wire order and dirty bits follow the damage model's.
+    eng::net::Sync(t, "CharacterKey", &CharacterSystem::CharacterKey, 64u);
+    eng::net::Sync(t, "MovementIndex", &CharacterSystem::MovementIndex, 128u);
+    eng::net::Sync(t, "positionSync", &CharacterSystem::positionSync, 256u);
+    eng::net::Sync(t, "rotationYSync", &CharacterSystem::rotationYSync, 512u);
+    eng::net::Cmd(t, "CmdChangeState", &CharacterSystem::CmdChangeState);
+    eng::net::Cmd(t, "CmdUpdateTransform", &CharacterSystem::CmdUpdateTransform);
+    eng::net::Cmd(t, "CmdAttackAnimation", &CharacterSystem::CmdAttackAnimation);
+    eng::net::Rpc(t, "RpcAttackAnimation", &CharacterSystem::RpcAttackAnimation);
+    eng::net::Cmd(t, "CmdattackTo", &CharacterSystem::CmdattackTo);
+    eng::net::Cmd(t, "CmdDirectObjectInteractive", &CharacterSystem::CmdDirectObjectInteractive);
+    eng::net::Cmd(t, "CmdInteractive", &CharacterSystem::CmdInteractive);
+    eng::net::TargetRpc(t, "TargetReciveItem", &CharacterSystem::TargetReciveItem);
+    eng::net::TargetRpc(t, "TargetReciveItemBackpack", &CharacterSystem::TargetReciveItemBackpack);
+    eng::net::TargetRpc(t, "TargetReciveStock", &CharacterSystem::TargetReciveStock);
+    eng::net::Cmd(t, "CmdPickupTaken", &CharacterSystem::CmdPickupTaken);
+    eng::net::Cmd(t, "CmdSendMessage", &CharacterSystem::CmdSendMessage);
+    eng::net::Rpc(t, "RpcGotMessage", &CharacterSystem::RpcGotMessage);
+    eng::net::Cmd(t, "CmdOnSpawned", &CharacterSystem::CmdOnSpawned);
+    eng::net::Rpc(t, "RpcOnSpawned", &CharacterSystem::RpcOnSpawned);
+    t.Method("PickupItemCallback", &CharacterSystem::PickupItemCallback);
+    t.Method("PickupItemBackpackCallback", &CharacterSystem::PickupItemBackpackCallback);
+    t.Method("PickupStockCallback", &CharacterSystem::PickupStockCallback);
+    t.Method("PlayDamageSound", &CharacterSystem::PlayDamageSound);
+    t.Method("PlayIdleSound", &CharacterSystem::PlayIdleSound);
+  }
+
+ private:
+  void SetupAwake();
+  void OnTransformSyn();
+  void SendTransform();
+  void Interpolate();
+  // Puts the body at `position` on this machine, as the spawn messages do.
+  void Place(const glm::vec3& position);
+  bool IsAIBody() const { return NetID.Get() == -1; }
+  // Host-side checks of what a client sent; false (with a log line) refuses the command.
+  bool AcceptFinite(const char* command, const glm::vec3& v) const;
+  void PlayRandom(const std::vector<eng::AudioClipAsset>& clips);
+  double Now() const;
+
+  glm::vec3 positionSyncTmp{0.0f};
+  float rotationYSyncTmp = 0.0f;
+  glm::vec3 positionLastTrip{0.0f};
+  glm::vec3 positionLate{0.0f};
+  double timeTmpsending = 0.0;
+  double timeLastTrip = 0.0;
+  float latencyTime = 0.0f;
+  glm::vec3 positionInterpolate{0.0f};
+  glm::quat rotationInterpolate{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 previousPosition{0.0f};
+  bool warnedNoPresets = false;
+};
+
+}  // namespace game
