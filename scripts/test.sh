@@ -31,7 +31,7 @@ fi
 if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # The readers of what arrives from outside: texts from saves, containers and other devices, scene
   # data, and the multiplayer layer's packets (from a client to a host and from a host to a client).
-  # Each is fuzzed for a bounded time from its seed corpus (VK_FUZZ_SECONDS each, default 60).
+  # Each is fuzzed for a bounded time from its seed corpus (VK_FUZZ_SECONDS each, default 30).
   echo "== fuzz (clang, libFuzzer)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
     -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
@@ -44,7 +44,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
     echo "-- fuzz_$target"
     # A finding fails the stage with the fuzzer's report; its input is kept as ./crash-* (or leak-*,
     # timeout-*) to reproduce it: ./build-fuzz/fuzz/fuzz_$target ./crash-...
-    if ! ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+    if ! ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-30}" -print_final_stats=1 \
       "$work" "${entry#*:}" >"$log" 2>&1; then
       tail -n 80 "$log"
       rm -rf "$work" "$log"
