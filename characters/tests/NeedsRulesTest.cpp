@@ -186,6 +186,26 @@ TEST(NeedsRules, AConsumableEffectFeedsTheBodyItSitsUnderAndRemovesItself) {
   }
 }
 
+TEST(NeedsRules, AConsumableEffectTemplateCarriesItsAmountsFromSceneData) {
+  CharacterMatch match(false);
+  HumanCharacter& body = match.SpawnPlayer(0);
+  CharacterLiving& living = NeedsOf(body);
+  living.Hungry = 50;
+  living.Water = 50;
+  body.HP = 50;
+  eng::Runtime::Scope scope(match.host->rt);
+  // Created in the hands as a used consumable does: at the body's position, as its child.
+  eng::GameObject* effect = match.host->rt.Instantiate(match.host->rt.templates().Find("characters/TestFoodEffect"),
+                                                       body.transform().position(), glm::quat(1, 0, 0, 0), &body.transform());
+  ASSERT_NE(effect, nullptr);
+  eng::Ref<eng::GameObject> alive(effect);
+  match.Step(2);
+  EXPECT_FALSE(alive);
+  EXPECT_EQ(living.Hungry.Get(), 70);
+  EXPECT_EQ(living.Water.Get(), 55);
+  EXPECT_EQ(body.HP.Get(), 50);
+}
+
 TEST(NeedsRules, AConsumableEffectWithNoBodyStillRemovesItself) {
   CharacterMatch match(false);
   eng::Runtime::Scope scope(match.host->rt);
