@@ -1,6 +1,8 @@
 #include "characters/CharacterTypes.h"
 
+#include "characters/ApplyFood.h"
 #include "characters/CharacterAnimation.h"
+#include "characters/CharacterLiving.h"
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSystem.h"
 #include "characters/DamageBase.h"
@@ -24,6 +26,8 @@ void RegisterCharacterTypes() {
   eng::RegisterType<HumanCharacter>();
   eng::RegisterType<PlayerCharacter>();
   eng::RegisterType<CharacterAnimation>();
+  eng::RegisterType<CharacterLiving>();
+  eng::RegisterType<ApplyFood>();
 }
 
 }  // namespace game

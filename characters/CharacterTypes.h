@@ -1,5 +1,6 @@
 #pragma once
 namespace game {
-// Makes the damage model's and the character system's components known to the scene loader.
+// Makes the components of the damage model, the character system and the survival needs known to
+// the scene loader.
 void RegisterCharacterTypes();
 }  // namespace game
