@@ -6,6 +6,7 @@
 #include "characters/DamageBase.h"
 #include "characters/DamageManager.h"
 #include "characters/Explosion.h"
+#include "characters/FPSRayActive.h"
 #include "characters/HitMark.h"
 #include "characters/HumanCharacter.h"
 #include "characters/PlayerCharacter.h"
@@ -24,6 +25,7 @@ void RegisterCharacterTypes() {
   eng::RegisterType<HumanCharacter>();
   eng::RegisterType<PlayerCharacter>();
   eng::RegisterType<CharacterAnimation>();
+  eng::RegisterType<FPSRayActive>();
 }
 
 }  // namespace game
