@@ -41,14 +41,14 @@ class HitRecorder : public eng::Behaviour {
   }
 };
 
-// A unit box at `position` that records what it is told.
+// A box (unit size unless told) at `position` that records what it is told.
 inline HitRecorder& PlaceTarget(eng::Runtime& rt, const glm::vec3& position, const std::string& tag = "Untagged",
-                                eng::Transform* parent = nullptr) {
+                                eng::Transform* parent = nullptr, const glm::vec3& size = glm::vec3(1.0f)) {
   eng::Runtime::Scope scope(rt);
   eng::GameObject* box = rt.CreateObject("Target", parent);
   box->tag = tag;
   box->transform().SetPosition(position);
-  box->AddComponent<eng::BoxCollider>();
+  box->AddComponent<eng::BoxCollider>()->Size = size;
   return *box->AddComponent<HitRecorder>();
 }
 
