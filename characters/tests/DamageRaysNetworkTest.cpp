@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/DamageBase.h"
 #include "characters/FPSItemEquipment.h"
 #include "characters/RaySeams.h"
 #include "characters/tests/CharacterMatch.h"
 #include "characters/tests/RayTargets.h"
+#include "core/Quarnel.h"
+#include "engine/physics/Rigidbody.h"
+#include "network/GameNetwork.h"
 
 namespace game::testing {
 namespace {
@@ -23,6 +27,32 @@ class TestGun : public eng::Behaviour, public RayWeapon {
   static void Describe(auto& t) {}
 };
 
+constexpr int kPistol = 3;  // thrown in these tests, for want of a grenade in the test catalogue
+constexpr const char* kGrenade = "test/Grenade";
+
+// The pistol's first-person view made a throwable: it throws the grenade template.
+class TestThrowable : public eng::Behaviour, public ThrowableItem {
+ public:
+  VK_COMPONENT(TestThrowable)
+  eng::Template Grenade;
+  eng::Template ThrownObject() const override { return Grenade; }
+  static void Describe(auto& t) {}
+};
+
+// A networked grenade: a damage source with a body, made by the host from the template.
+eng::Template GrenadeTemplate(eng::Runtime& rt) {
+  if (rt.templates().Has(kGrenade)) return rt.templates().Find(kGrenade);
+  eng::Runtime::Scope scope(rt);
+  eng::GameObject* obj = rt.CreateObject("Grenade");
+  obj->AddComponent<eng::net::NetworkIdentity>();
+  obj->AddComponent<eng::SphereCollider>();
+  obj->AddComponent<eng::Rigidbody>();
+  obj->AddComponent<DamageBase>();
+  rt.templates().Add(kGrenade, *obj);
+  rt.DestroyImmediate(obj);
+  return rt.templates().Find(kGrenade);
+}
+
 struct Targets {
   HitRecorder* host = nullptr;
   HitRecorder* client = nullptr;
@@ -30,7 +60,10 @@ struct Targets {
 
 class RaysMatch : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { eng::RegisterType<TestGun>(); }
+  static void SetUpTestSuite() {
+    eng::RegisterType<TestGun>();
+    eng::RegisterType<TestThrowable>();
+  }
 
   CharacterMatch match;
   HumanCharacter* hostCopy = nullptr;  // the client's body as the host holds it
@@ -48,6 +81,7 @@ class RaysMatch : public ::testing::Test {
       FPSItemEquipment* view = d->Catalogue()->GetFPSitem(kRifle);
       ASSERT_NE(view, nullptr);
       view->gameObject().AddComponent<TestGun>();
+      d->net->RegisterSpawnable(GrenadeTemplate(d->rt));
     }
   }
   // The same box on both machines.
@@ -198,6 +232,45 @@ TEST_F(RaysMatch, HostKeepsAClientsAttacksToItsOwnBody) {
                               "CmdRequestThrowObject refused"}) {
     EXPECT_TRUE(match.host->rt.log().Contains(refused, eng::LogLevel::Warning)) << refused;
   }
+}
+
+// The host makes the thrown object of a throwable, credits it to the thrower and sends it flying.
+TEST_F(RaysMatch, ThrowSpawnsTheThrowablesObjectForTheThrower) {
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    auto* network = match.host->rt.CreateObject("Network")->AddComponent<GameNetwork>();
+    Quarnel(match.host->rt).gameNetwork = network;
+    match.host->Catalogue()->GetFPSitem(kPistol)->gameObject().AddComponent<TestThrowable>()->Grenade =
+        GrenadeTemplate(match.host->rt);
+  }
+  hostCopy->Team = 2;
+  match.Step(3);
+  auto grenades = [](CharacterDevice& d) {
+    std::vector<eng::GameObject*> out;
+    for (const auto& obj : d.rt.objects()) {
+      if (obj->IsAlive() && obj->name == "Grenade(Clone)") out.push_back(obj.get());
+    }
+    return out;
+  };
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    // The rifle is no throwable: nothing is made for it.
+    mine->Command(&CharacterSystem::CmdRequestThrowObject, glm::vec3(0, 1.5f, 0.5f), glm::quat(1, 0, 0, 0),
+                  std::string("QN2"), glm::vec3(0, 0, 4));
+    mine->Command(&CharacterSystem::CmdRequestThrowObject, glm::vec3(0, 1.5f, 0.5f), glm::quat(1, 0, 0, 0),
+                  std::string("QN3"), glm::vec3(0, 0, 4));
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return !grenades(*match.host).empty(); }, 10));
+  match.Step(2);
+  ASSERT_EQ(grenades(*match.host).size(), 1u);
+  eng::GameObject* thrown = grenades(*match.host)[0];
+  auto* source = thrown->GetComponent<DamageBase>();
+  EXPECT_EQ(source->OwnerID.Get(), hostCopy->NetID.Get());
+  EXPECT_EQ(source->OwnerTeam.Get(), 2);
+  EXPECT_GT(thrown->GetComponent<eng::Rigidbody>()->velocity().z, 0.5f) << "the throw's force pushes it";
+  ASSERT_TRUE(match.StepUntil([&] { return grenades(*match.client).size() == 1; }, 20));
+  DamageBase* copy = grenades(*match.client)[0]->GetComponent<DamageBase>();
+  EXPECT_TRUE(match.StepUntil([&] { return copy->OwnerID.Get() == hostCopy->NetID.Get(); }, 20));
 }
 
 }  // namespace
