@@ -21,6 +21,14 @@ class CharacterSystem;
 class CharacterRays {
  public:
   virtual ~CharacterRays() = default;
+  // One shot of `num` pellets: "OnHit" to what they meet; true when anything was hit.
+  virtual bool ShootRay(const glm::vec3& origin, const glm::vec3& direction, uint8_t num, uint8_t spread, uint8_t seed,
+                        uint8_t damage, float size, uint8_t hitmax, int32_t id, uint8_t team, uint8_t Defesa) = 0;
+  // A blow at what lies within `size` and in front; the test form sends nothing.
+  virtual bool Overlap(const glm::vec3& origin, const glm::vec3& forward, uint8_t damage, float size, float dot,
+                       int32_t id, uint8_t team) = 0;
+  virtual bool OverlapTest(const glm::vec3& origin, const glm::vec3& forward, uint8_t damage, float size, float dot,
+                           int32_t id, uint8_t team) = 0;
   // Host: sends "Pickup" to everything within `reach` along the ray.
   virtual void ActiveRay(const glm::vec3& origin, const glm::vec3& direction, float reach) = 0;
   // The local player's own copy of the same ray ("PickupLocal").

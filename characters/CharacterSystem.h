@@ -53,6 +53,12 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   static constexpr const char* kAttackAllowedKey = "INVULNERAVEL";
   // Longest chat line relayed to everyone.
   static constexpr size_t kMaxChatLength = 256;
+  // How far from its body a client may say its shot or blow starts (the camera sits above the
+  // feet, and the body moves between position samples), the longest reach it may ask for, and how
+  // far from the body it may say a thrown object appears.
+  static constexpr float kShotOriginSlack = 3.0f;
+  static constexpr float kMaxAttackReach = 1000.0f;
+  static constexpr float kThrowSlack = 3.0f;
   // Each frame a remote body closes this share of the gap to its interpolated target.
   static constexpr float kEase = 0.6f;
 
@@ -105,6 +111,20 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   void AttackAnimation();
   void AttackTo(const glm::vec3& direction, int attacktype);
 
+  // ---- attacks: every machine casts the same rays; only the host's hits change hit points
+  void DoDamage();
+  void DoDamageByItemIndex(const glm::vec3& origin, const glm::vec3& direction, int itemid, uint8_t seed);
+  void DoDamage(const glm::vec3& origin, const glm::vec3& direction, uint8_t num, uint8_t spread, uint8_t seed,
+                uint8_t damage, float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  void DoOverlapDamage(const glm::vec3& origin, const glm::vec3& direction, uint8_t damage, float distance, float dot,
+                       int32_t id, uint8_t team);
+  void doDamage(const glm::vec3& origin, const glm::vec3& direction, uint8_t num, uint8_t spread, uint8_t seed,
+                uint8_t damage, float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  void doOverlapDamage(const glm::vec3& origin, const glm::vec3& direction, uint8_t damage, float distance, float dot,
+                       int32_t id, uint8_t team);
+  // False while the device's attack gate is closed (the pause after a revive).
+  bool AttacksAllowed() const;
+
   // ---- interaction (first-person control calls these on the local player)
   void Checking(const glm::vec3& origin, const glm::vec3& direction);
   void Interactive(const glm::vec3& origin, const glm::vec3& direction);
@@ -138,6 +158,19 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   void RpcGotMessage(std::string text);
   void CmdOnSpawned(glm::vec3 position);
   void RpcOnSpawned(glm::vec3 position);
+  void CmdOriginDamage();
+  void RpcOriginDamage();
+  void CmddoDamagebyItemIndex(glm::vec3 origin, glm::vec3 direction, int itemid, uint8_t seed);
+  void RpcdoDamagebyItemIndex(glm::vec3 origin, glm::vec3 direction, int itemid, uint8_t seed);
+  void CmddoDamage(glm::vec3 origin, glm::vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  void RpcdoDamage(glm::vec3 origin, glm::vec3 direction, uint8_t num, uint8_t spread, uint8_t seed, uint8_t damage,
+                   float distance, uint8_t penetrate, int32_t id, uint8_t team);
+  void CmddoOverlapDamage(glm::vec3 origin, glm::vec3 direction, uint8_t damage, float distance, float dot, int32_t id,
+                          uint8_t team);
+  void RpcdoOverlapDamage(glm::vec3 origin, glm::vec3 direction, uint8_t damage, float distance, float dot,
+                          int32_t id, uint8_t team);
+  void CmdRequestThrowObject(glm::vec3 position, glm::quat rotation, std::string itemID, glm::vec3 force);
 
   // ---- virtual operations added to the damage model's
   virtual void PlayAttackAnimation(bool attacking, int attacktype) {}
@@ -203,6 +236,15 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
     eng::net::Rpc(t, "RpcGotMessage", &CharacterSystem::RpcGotMessage);
     eng::net::Cmd(t, "CmdOnSpawned", &CharacterSystem::CmdOnSpawned);
     eng::net::Rpc(t, "RpcOnSpawned", &CharacterSystem::RpcOnSpawned);
+    eng::net::Cmd(t, "CmdOriginDamage", &CharacterSystem::CmdOriginDamage);
+    eng::net::Rpc(t, "RpcOriginDamage", &CharacterSystem::RpcOriginDamage);
+    eng::net::Cmd(t, "CmddoDamagebyItemIndex", &CharacterSystem::CmddoDamagebyItemIndex);
+    eng::net::Rpc(t, "RpcdoDamagebyItemIndex", &CharacterSystem::RpcdoDamagebyItemIndex);
+    eng::net::Cmd(t, "CmddoDamage", &CharacterSystem::CmddoDamage);
+    eng::net::Rpc(t, "RpcdoDamage", &CharacterSystem::RpcdoDamage);
+    eng::net::Cmd(t, "CmddoOverlapDamage", &CharacterSystem::CmddoOverlapDamage);
+    eng::net::Rpc(t, "RpcdoOverlapDamage", &CharacterSystem::RpcdoOverlapDamage);
+    eng::net::Cmd(t, "CmdRequestThrowObject", &CharacterSystem::CmdRequestThrowObject);
     t.Method("PickupItemCallback", &CharacterSystem::PickupItemCallback);
     t.Method("PickupItemBackpackCallback", &CharacterSystem::PickupItemBackpackCallback);
     t.Method("PickupStockCallback", &CharacterSystem::PickupStockCallback);
@@ -220,6 +262,11 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   bool IsAIBody() const { return NetID.Get() == -1; }
   // Host-side checks of what a client sent; false (with a log line) refuses the command.
   bool AcceptFinite(const char* command, const glm::vec3& v) const;
+  // A client's attack: finite, starting at its body, aimed somewhere, within the longest reach.
+  bool AcceptAttack(const char* command, const glm::vec3& origin, const glm::vec3& direction, float distance) const;
+  // The weapon shot on this machine; `bonus` is added to the weapon's damage (the host's Dano).
+  void RunWeaponShot(const glm::vec3& origin, const glm::vec3& direction, int itemid, uint8_t seed, uint8_t bonus);
+  void RunNaturalAttack(const glm::vec3& origin);
   void PlayRandom(const std::vector<eng::AudioClipAsset>& clips);
   double Now() const;
 

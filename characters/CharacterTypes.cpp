@@ -8,6 +8,7 @@
 #include "characters/DamageBase.h"
 #include "characters/DamageManager.h"
 #include "characters/Explosion.h"
+#include "characters/FPSRayActive.h"
 #include "characters/HitMark.h"
 #include "characters/HumanCharacter.h"
 #include "characters/PlayerCharacter.h"
@@ -28,6 +29,7 @@ void RegisterCharacterTypes() {
   eng::RegisterType<CharacterAnimation>();
   eng::RegisterType<CharacterLiving>();
   eng::RegisterType<ApplyFood>();
+  eng::RegisterType<FPSRayActive>();
 }
 
 }  // namespace game

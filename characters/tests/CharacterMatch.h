@@ -31,6 +31,8 @@
 namespace game::testing {
 
 inline constexpr const char* kPlayerTemplate = "characters/TestPlayer";
+// The same body with its damage-ray component.
+inline constexpr const char* kShooterTemplate = "characters/TestShooter";
 inline constexpr const char* kWorld = "characters_world";
 inline constexpr float kFrame = 0.02f;
 
@@ -57,6 +59,7 @@ struct CharacterDevice {
     rt.AddModule<eng::PhysicsWorld>(rt);
     audio = &rt.AddModule<eng::Audio>(rt);
     net->RegisterSpawnable(rt.templates().Find(kPlayerTemplate));
+    net->RegisterSpawnable(rt.templates().Find(kShooterTemplate));
     net->SetTransportFactory([&network] { return std::make_unique<eng::net::MemoryTransport>(network); });
     // The bought upgrades every device of a test starts with (a walking speed, a full health bar).
     rt.store().SetFloat("Velocidade", 2.0f);
@@ -131,9 +134,10 @@ class CharacterMatch {
 
   // A player body made on the host for `connection` (0: the host's own player), with that device's
   // identity, handed to the connection; returns the host's copy.
-  HumanCharacter& SpawnPlayer(int connection, const glm::vec3& position = {0, 0, 0}) {
+  HumanCharacter& SpawnPlayer(int connection, const glm::vec3& position = {0, 0, 0},
+                              const char* bodyTemplate = kPlayerTemplate) {
     eng::Runtime::Scope scope(host->rt);
-    eng::GameObject* body = host->rt.Instantiate(host->rt.templates().Find(kPlayerTemplate), position, glm::quat(1, 0, 0, 0));
+    eng::GameObject* body = host->rt.Instantiate(host->rt.templates().Find(bodyTemplate), position, glm::quat(1, 0, 0, 0));
     auto* character = body->GetComponent<HumanCharacter>();
     character->UserID = connection == 0 ? "host-device" : "client-device";
     character->SetNetID(connection);
@@ -142,9 +146,9 @@ class CharacterMatch {
     return *character;
   }
   // An AI body on the host (no owner, NetID -1).
-  HumanCharacter& SpawnAI(const glm::vec3& position = {0, 0, 0}) {
+  HumanCharacter& SpawnAI(const glm::vec3& position = {0, 0, 0}, const char* bodyTemplate = kPlayerTemplate) {
     eng::Runtime::Scope scope(host->rt);
-    eng::GameObject* body = host->rt.Instantiate(host->rt.templates().Find(kPlayerTemplate), position, glm::quat(1, 0, 0, 0));
+    eng::GameObject* body = host->rt.Instantiate(host->rt.templates().Find(bodyTemplate), position, glm::quat(1, 0, 0, 0));
     body->tag = "Enemy";
     auto* character = body->GetComponent<HumanCharacter>();
     character->Inimigo = true;
