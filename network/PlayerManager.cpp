@@ -4,6 +4,7 @@
 
 #include "characters/CharacterSystem.h"
 #include "core/CharacterManager.h"
+#include "core/GameManager.h"
 #include "core/Quarnel.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
@@ -21,6 +22,21 @@ void PlayerManager::Start() {
   savePlayerTemp = SavePlayer;
   autoRespawntmp = AutoRespawn;
   askForRespawntmp = AskForRespawn;
+  // Leaving the game saves the living character first, so nothing picked up since the last periodic
+  // save is lost. The game manager outlives this scene, so the hook holds a weak reference.
+  if (GameManager* game = FindAndKeep(runtime(), Quarnel(runtime()).gameManager)) {
+    game->AddBeforeQuit([self = eng::Ref<PlayerManager>(this)] {
+      if (PlayerManager* me = self.Get()) me->SaveBeforeQuit();
+    });
+  }
+}
+
+void PlayerManager::SaveBeforeQuit() {
+  CharacterSystem* character = PlayingCharacter.Get();
+  if (!SavePlayer || !character || !character->IsAlive || !FindAndKeep(runtime(), Quarnel(runtime()).playerSave)) return;
+  if (auto* keeper = character->gameObject().GetComponent<CharacterRecordKeeper>()) {
+    keeper->SaveCharacterData(SaveToServer);
+  }
 }
 
 void PlayerManager::Reset() {

@@ -66,6 +66,9 @@ class PlayerManager : public eng::Behaviour, public PlayerMaker, public SpawnPoi
   // Back to the SavePlayer, AutoRespawn and AskForRespawn the scene started with.
   void Reset();
 
+  // Saves the living character now (when SavePlayer and a save store allow); run when the game ends.
+  void SaveBeforeQuit();
+
   void Start() override;
   void Update() override;
   void OnPlaying();

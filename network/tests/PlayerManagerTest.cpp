@@ -208,19 +208,33 @@ TEST(PlayerLife, TheSpectatorCameraTakesOverWhileTheCharacterIsDead) {
   EXPECT_TRUE(camera->enabled());
 }
 
-TEST(PlayerLife, ResetRestoresTheStartUpSwitches) {
-  LifeMatch m(false, [](PlayerManager& pm) {
-    pm.AutoRespawn = true;
-    pm.AskForRespawn = false;
-    pm.SavePlayer = false;
-  });
-  m.manager->AutoRespawn = false;
-  m.manager->AskForRespawn = true;
-  m.manager->SavePlayer = true;
-  m.manager->Reset();
-  EXPECT_TRUE(m.manager->AutoRespawn);
-  EXPECT_FALSE(m.manager->AskForRespawn);
-  EXPECT_FALSE(m.manager->SavePlayer);
+TEST(PlayerLife, RestartAndQuitRestoreTheStartUpSwitchesAndQuitSavesTheLivingCharacter) {
+  struct Case {
+    const char* name;
+    void (GameManager::*end)();
+    size_t extraSaves;
+  };
+  for (const Case& c : {Case{"restart", &GameManager::RestartGame, 0}, Case{"quit", &GameManager::QuitGame, 1}}) {
+    SCOPED_TRACE(c.name);
+    LifeMatch m(true, [](PlayerManager& pm) {
+      pm.AutoRespawn = true;
+      pm.AskForRespawn = false;
+      pm.SaveInterval = 1000.0f;
+    });
+    m.match->StepFrames(2);
+    const size_t saves = m.Record().saves.size();
+    m.manager->AutoRespawn = false;
+    m.manager->AskForRespawn = true;
+    m.manager->SavePlayer = true;
+    {
+      eng::Runtime::Scope scope(m.client());
+      (m.client().FindObjectOfType<GameManager>()->*c.end)();
+    }
+    EXPECT_TRUE(m.manager->AutoRespawn);
+    EXPECT_FALSE(m.manager->AskForRespawn);
+    EXPECT_TRUE(m.manager->SavePlayer);
+    EXPECT_EQ(m.Record().saves.size(), saves + c.extraSaves);
+  }
 }
 
 }  // namespace
