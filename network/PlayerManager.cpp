@@ -118,7 +118,8 @@ void PlayerManager::OnPlaying() {
 
 void PlayerManager::FindPlayingCharacter() {
   for (CharacterSystem* character : runtime().FindObjectsOfType<CharacterSystem>()) {
-    if (!character->IsMine) continue;
+    // IsMine compares user ids, which a client names itself; only a body this device owns is its player's.
+    if (!character->IsMine || !character->isLocalPlayer()) continue;
     PlayingCharacter = character;
     if (auto* keeper = character->gameObject().GetComponent<CharacterRecordKeeper>()) {
       keeper->LoadCharacterData(SaveToServer);

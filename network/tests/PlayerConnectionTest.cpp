@@ -157,6 +157,29 @@ TEST(PlayerConnection, TheHostTrustsNoClaimedIdentityNorASecondRequest) {
   EXPECT_GE(match->host().log().Count("claimed id"), 1);
 }
 
+TEST(PlayerConnection, ABodyClaimingTheHostsUserIdDoesNotBecomeTheHostsPlayer) {
+  auto match = MakeMatch({.clients = 1, .autoSpawn = false});
+  ASSERT_TRUE(match->StartAll());
+  PlayerConnector* cheat = ManualConnector(*match, 1);
+  PlayerConnector* hostConnector = ManualConnector(*match, 0);
+  ASSERT_TRUE(cheat && hostConnector);
+  {
+    eng::Runtime::Scope scope(match->client(1));
+    cheat->Command(&PlayerConnector::CmdRequestSpawnPlayer, glm::vec3(0.0f), cheat->ConnectID.Get(),
+                   std::string("device-0"), std::string("player1"), 0, std::string("key-1"), -1);
+    match->client(1).Destroy(&cheat->gameObject());
+  }
+  match->StepFrames(20);
+  auto* hostManager = match->host().FindObjectOfType<PlayerManager>();
+  EXPECT_EQ(hostManager->PlayingCharacter.Get(), nullptr) << "the client's body is not the host's to play";
+  {
+    eng::Runtime::Scope scope(match->host());
+    hostConnector->RequestSpawn(-1);
+  }
+  ASSERT_TRUE(match->StepUntil([&] { return hostManager->PlayingCharacter.Get() != nullptr; }));
+  EXPECT_EQ(hostManager->PlayingCharacter.Get(), LocalCharacter(match->host()));
+}
+
 TEST(PlayerConnection, AConnectorNamesAsItsCharacterOnlyABodyItsConnectionOwns) {
   auto match = MakeMatch({.clients = 2, .autoSpawn = false});
   ASSERT_TRUE(match->StartAll());
