@@ -141,6 +141,7 @@ TEST(PlayerConnection, TheHostTrustsNoClaimedIdentityNorASecondRequest) {
   PlayerConnector* cheat = ManualConnector(*match, 1);
   ASSERT_TRUE(other && cheat);
   const int otherId = other->ConnectID.Get();
+  const int cheatId = cheat->ConnectID.Get();  // the connector is gone once its character is made
   {
     eng::Runtime::Scope scope(match->client(1));
     // Claims the other player's number, twice, before the host's answer can arrive.
@@ -152,7 +153,7 @@ TEST(PlayerConnection, TheHostTrustsNoClaimedIdentityNorASecondRequest) {
   ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) != nullptr; }));
   match->StepFrames(10);
   EXPECT_EQ(match->host().FindObjectsOfType<CharacterSystem>().size(), 1u) << "one character per connector";
-  EXPECT_EQ(LocalCharacter(match->client(1))->NetID.Get(), cheat->ConnectID.Get());
+  EXPECT_EQ(LocalCharacter(match->client(1))->NetID.Get(), cheatId);
   EXPECT_NE(LocalCharacter(match->client(1))->NetID.Get(), otherId);
   EXPECT_GE(match->host().log().Count("claimed id"), 1);
 }
