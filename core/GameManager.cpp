@@ -3,6 +3,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
 #include "network/GameNetwork.h"
+#include "network/PlayerManager.h"
 
 namespace game {
 
@@ -64,15 +65,16 @@ void GameManager::StartGame(const std::string& level, QuarnelGameType gametype) 
 }
 
 void GameManager::RestartGame() {
-  // PlayerManager.Reset belongs here; the player manager is not part of the build yet.
+  if (PlayerManager* players = FindAndKeep(runtime(), Quarnel(runtime()).playerManager)) players->Reset();
 }
 
 void GameManager::QuitGame() {
-  // The shared object's chat log, the player manager's switches and the enemy registry are cleared here
-  // once those parts are built; their registry entries stay empty until then.
+  // The shared object's chat log and the enemy registry are cleared here once those parts are built;
+  // their registry entries stay empty until then.
   for (auto& hook : beforeQuit_) {
     if (hook) hook();
   }
+  if (PlayerManager* players = FindAndKeep(runtime(), Quarnel(runtime()).playerManager)) players->Reset();
   if (GameNetwork* network = Quarnel(runtime()).gameNetwork.Get()) network->Disconnect();
 }
 

@@ -224,6 +224,10 @@ bool GameNetwork::IsLoadingGame() const {
 void GameNetwork::AddSpawnPrefab(const eng::Template& prefab) {
   if (!prefab) return;
   if (std::find(spawnPrefabs.begin(), spawnPrefabs.end(), prefab) == spawnPrefabs.end()) spawnPrefabs.push_back(prefab);
+  // A world scene that brings its own templates (the character presets) loads after the layer
+  // started; the list alone is read only at start, so tell the running layer as well.
+  eng::net::NetworkSystem* net = system();
+  if (net && net->active()) net->RegisterSpawnable(prefab);
 }
 
 void GameNetwork::OnServerReady(int conn) {

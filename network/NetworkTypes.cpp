@@ -7,9 +7,13 @@
 #include "network/GUIGameRoomLoader.h"
 #include "network/GameNetwork.h"
 #include "network/NetworkSyncObject.h"
+#include "network/PlayerConnector.h"
+#include "network/PlayerManager.h"
+#include "network/PlayerSpawner.h"
 #include "network/PopUpInfo.h"
 #include "network/PopUpPassword.h"
 #include "network/Popup.h"
+#include "network/SpectreCamera.h"
 
 namespace game {
 
@@ -23,6 +27,10 @@ void RegisterNetworkTypes() {
   eng::RegisterType<GUIGameRoom>();
   eng::RegisterType<ConnectionInfo>();
   eng::RegisterType<ConnectingEvent>();
+  eng::RegisterType<PlayerConnector>();
+  eng::RegisterType<PlayerManager>();
+  eng::RegisterType<PlayerSpawner>();
+  eng::RegisterType<SpectreCamera>();
 }
 
 }  // namespace game

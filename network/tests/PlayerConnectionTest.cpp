@@ -1,0 +1,226 @@
+// Joining a world: each connection's connector tells the host who the player is and asks for a
+// character; the host makes it at a spawn point with the player's identity and hands it to the
+// connection. A host and clients in one process on the in-memory network.
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "network/NetworkSyncObject.h"
+#include "network/PlayerManager.h"
+#include "network/PlayerSeams.h"
+#include "network/tests/SpawnMatch.h"
+
+namespace game {
+namespace {
+
+using namespace game::testing;
+
+// The shared player list's side: who the host was told about.
+class InfoBoardProbe : public eng::Behaviour, public PlayerInfoBoard {
+ public:
+  VK_COMPONENT(InfoBoardProbe)
+  std::vector<std::string> told;
+  void UpdatePlayerInfo(int id, int dead, const std::string& username, const std::string& team,
+                        const std::string& gamekey) override {
+    told.push_back(std::to_string(id) + " " + std::to_string(dead) + " " + username + " " + team + " " + gamekey);
+  }
+};
+
+size_t Connectors(eng::Runtime& rt) { return rt.FindObjectsOfType<PlayerConnector>().size(); }
+
+TEST(PlayerConnection, EveryConnectionGetsItsCharacterWithItsOwnIdentityAtASpawnPoint) {
+  auto match = MakeMatch({});
+  ASSERT_TRUE(match->StartAll());
+  std::vector<int> connectIds;
+  for (int i = 0; i < match->deviceCount(); ++i) {
+    auto* connector = match->device(i).FindObjectOfType<PlayerConnector>();
+    ASSERT_NE(connector, nullptr) << "device " << i << " joined with its connector";
+  }
+  ASSERT_TRUE(match->StepUntil([&] {
+    for (int i = 0; i < match->deviceCount(); ++i)
+      if (!LocalCharacter(match->device(i))) return false;
+    return true;
+  }));
+  match->StepFrames(5);
+
+  std::set<int> ids;
+  for (int i = 0; i < match->deviceCount(); ++i) {
+    SCOPED_TRACE(i);
+    eng::Runtime& rt = match->device(i);
+    CharacterSystem* mine = LocalCharacter(rt);
+    EXPECT_EQ(mine->UserID.Get(), "device-" + std::to_string(i));
+    EXPECT_EQ(mine->UserName.Get(), "player" + std::to_string(i));
+    EXPECT_EQ(mine->CharacterKey.Get(), "key-" + std::to_string(i));
+    EXPECT_EQ(mine->Team.Get(), 0);
+    EXPECT_NE(mine->NetID.Get(), -1);
+    EXPECT_EQ(rt.FindObjectOfType<GameManager>()->PlayerNetID, mine->NetID.Get())
+        << "the connector handed its number to the game manager";
+    const float x = mine->transform().position().x;
+    EXPECT_TRUE(std::abs(x - 10.0f) < 0.5f || std::abs(x + 10.0f) < 0.5f) << x;
+    EXPECT_EQ(Connectors(rt), 0u) << "the connector is gone everywhere";
+    EXPECT_EQ(rt.FindObjectsOfType<CharacterSystem>().size(), 3u);
+    EXPECT_EQ(rt.FindObjectOfType<PlayerManager>()->PlayingCharacter.Get(), mine);
+    ids.insert(mine->NetID.Get());
+  }
+  EXPECT_EQ(ids.size(), 3u) << "each connection's character carries its own connection number";
+  EXPECT_EQ(match->host().log().Count("has connect to the server"), 3);
+  EXPECT_EQ(match->host().log().Count("AQUI"), 3);
+  EXPECT_EQ(match->host().store().GetString("PlayerK").substr(0, 4), "key-");
+  for (int conn : match->net(0).Connections()) {
+    eng::GameObject* player = match->net(0).PlayerForConnection(conn);
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(player->GetComponent<CharacterSystem>(), nullptr);
+  }
+}
+
+TEST(PlayerConnection, TheHostTellsThePlayerListWhoJoined) {
+  eng::RegisterType<InfoBoardProbe>();
+  auto match = MakeMatch({.clients = 1});
+  {
+    eng::Runtime::Scope scope(match->host());
+    ASSERT_TRUE(match->StartHost());
+  }
+  match->StepFrames(2);
+  auto* shared = match->host().FindObjectOfType<NetworkSyncObject>();
+  ASSERT_NE(shared, nullptr);
+  auto* board = shared->gameObject().AddComponent<InfoBoardProbe>();
+  ASSERT_TRUE(match->StartClient(1));
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) != nullptr; }));
+  ASSERT_FALSE(board->told.empty());
+  const int clientId = LocalCharacter(match->client(1))->NetID.Get();
+  EXPECT_EQ(board->told.back(),
+            std::to_string(clientId) + " 0 player1 red " + Quarnel(match->client(1)).GameKeyVersion);
+}
+
+TEST(PlayerConnection, AnUnknownPresetMakesNothingAndLeavesTheConnectionWithoutAPlayer) {
+  auto match = MakeMatch({.clients = 2, .characterIndex = {0, 5, 0}});
+  ASSERT_TRUE(match->StartAll());
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(2)) != nullptr; }));
+  match->StepFrames(100);  // past the connector's delay several times over
+  EXPECT_EQ(LocalCharacter(match->client(1)), nullptr);
+  EXPECT_EQ(Connectors(match->client(1)), 0u) << "the connector went with its one request";
+  EXPECT_EQ(match->host().FindObjectsOfType<CharacterSystem>().size(), 2u);
+  EXPECT_EQ(match->host().log().Count("AQUI"), 2);
+}
+
+// The connectors of this match ask only when told; returns the client's connector.
+PlayerConnector* ManualConnector(eng::net::testing::LocalMatch& match, int device) {
+  PlayerConnector* connector = nullptr;
+  EXPECT_TRUE(match.StepUntil([&] {
+    for (PlayerConnector* c : match.device(device).FindObjectsOfType<PlayerConnector>())
+      if (c->isLocalPlayer() && c->ConnectID.Get() != -1) connector = c;
+    return connector != nullptr;
+  }));
+  return connector;
+}
+
+TEST(PlayerConnection, RequestWithTeamPlacesTheCharacterAtTheNumberedPointInThatTeam) {
+  auto match = MakeMatch({.clients = 1, .autoSpawn = false});
+  ASSERT_TRUE(match->StartAll());
+  PlayerConnector* connector = ManualConnector(*match, 1);
+  ASSERT_NE(connector, nullptr);
+  match->StepFrames(100);
+  EXPECT_EQ(LocalCharacter(match->client(1)), nullptr) << "nothing is asked for without AutoSpawn";
+  {
+    eng::Runtime::Scope scope(match->client(1));
+    connector->RequestSpawnWithTeam(3, 0);
+  }
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) != nullptr; }));
+  CharacterSystem* mine = LocalCharacter(match->client(1));
+  EXPECT_EQ(mine->Team.Get(), 3);
+  EXPECT_NEAR(mine->transform().position().x, -10.0f, 0.5f) << "the point numbered 0, found second";
+}
+
+TEST(PlayerConnection, TheHostTrustsNoClaimedIdentityNorASecondRequest) {
+  auto match = MakeMatch({.clients = 2, .autoSpawn = false});
+  ASSERT_TRUE(match->StartAll());
+  PlayerConnector* other = ManualConnector(*match, 2);
+  PlayerConnector* cheat = ManualConnector(*match, 1);
+  ASSERT_TRUE(other && cheat);
+  const int otherId = other->ConnectID.Get();
+  const int cheatId = cheat->ConnectID.Get();  // the connector is gone once its character is made
+  {
+    eng::Runtime::Scope scope(match->client(1));
+    // Claims the other player's number, twice, before the host's answer can arrive.
+    for (int i = 0; i < 2; ++i) {
+      cheat->Command(&PlayerConnector::CmdRequestSpawnPlayer, glm::vec3(0.0f), otherId, std::string("device-1"),
+                     std::string("player1"), 0, std::string("key-1"), -1);
+    }
+  }
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) != nullptr; }));
+  match->StepFrames(10);
+  EXPECT_EQ(match->host().FindObjectsOfType<CharacterSystem>().size(), 1u) << "one character per connector";
+  EXPECT_EQ(LocalCharacter(match->client(1))->NetID.Get(), cheatId);
+  EXPECT_NE(LocalCharacter(match->client(1))->NetID.Get(), otherId);
+  EXPECT_GE(match->host().log().Count("claimed id"), 1);
+}
+
+TEST(PlayerConnection, ABodyClaimingTheHostsUserIdDoesNotBecomeTheHostsPlayer) {
+  auto match = MakeMatch({.clients = 1, .autoSpawn = false});
+  ASSERT_TRUE(match->StartAll());
+  PlayerConnector* cheat = ManualConnector(*match, 1);
+  PlayerConnector* hostConnector = ManualConnector(*match, 0);
+  ASSERT_TRUE(cheat && hostConnector);
+  {
+    eng::Runtime::Scope scope(match->client(1));
+    cheat->Command(&PlayerConnector::CmdRequestSpawnPlayer, glm::vec3(0.0f), cheat->ConnectID.Get(),
+                   std::string("device-0"), std::string("player1"), 0, std::string("key-1"), -1);
+    match->client(1).Destroy(&cheat->gameObject());
+  }
+  match->StepFrames(20);
+  auto* hostManager = match->host().FindObjectOfType<PlayerManager>();
+  EXPECT_EQ(hostManager->PlayingCharacter.Get(), nullptr) << "the client's body is not the host's to play";
+  {
+    eng::Runtime::Scope scope(match->host());
+    hostConnector->RequestSpawn(-1);
+  }
+  ASSERT_TRUE(match->StepUntil([&] { return hostManager->PlayingCharacter.Get() != nullptr; }));
+  EXPECT_EQ(hostManager->PlayingCharacter.Get(), LocalCharacter(match->host()));
+}
+
+TEST(PlayerConnection, AConnectorNamesAsItsCharacterOnlyABodyItsConnectionOwns) {
+  auto match = MakeMatch({.clients = 2, .autoSpawn = false});
+  ASSERT_TRUE(match->StartAll());
+  PlayerConnector* first = ManualConnector(*match, 1);
+  PlayerConnector* second = ManualConnector(*match, 2);
+  ASSERT_TRUE(first && second);
+  {
+    eng::Runtime::Scope scope(match->client(1));
+    first->RequestSpawn(-1);
+  }
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) != nullptr; }));
+  match->StepFrames(5);
+  CharacterSystem* firstBody = LocalCharacter(match->client(1));
+  eng::GameObject* copyOnSecond =
+      match->net(2).FindLocalObject(firstBody->gameObject().GetComponent<eng::net::NetworkIdentity>()->netId());
+  ASSERT_NE(copyOnSecond, nullptr);
+  {
+    eng::Runtime::Scope scope(match->client(2));
+    second->Command(&PlayerConnector::CmdTellServerMyCharacter, eng::Ref<eng::GameObject>(copyOnSecond));
+  }
+  match->StepFrames(5);
+  PlayerConnector* secondOnHost = nullptr;
+  for (PlayerConnector* c : match->host().FindObjectsOfType<PlayerConnector>()) secondOnHost = c;
+  ASSERT_NE(secondOnHost, nullptr);
+  EXPECT_EQ(secondOnHost->PlayingCharacter.Get().Get(), nullptr);
+  EXPECT_GE(match->host().log().Count("does not own"), 1);
+}
+
+TEST(PlayerConnection, GetNetIDWithoutAnActiveClientOnlyWarns) {
+  RegisterAll();
+  eng::RuntimeOptions o;
+  o.dataDir = VK_DATA_DIR;
+  o.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(o);
+  eng::Runtime::Scope scope(rt);
+  auto* connector = rt.CreateObject("Connector")->AddComponent<PlayerConnector>();
+  connector->GetNetID();
+  EXPECT_EQ(connector->ConnectID.Get(), -1);
+  EXPECT_TRUE(rt.log().Contains("GetNetID needs an active client"));
+}
+
+}  // namespace
+}  // namespace game
