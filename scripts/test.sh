@@ -7,32 +7,35 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs=$(nproc)
 echo "== disk: $(df -h . | awk 'NR==2 {print $4 " free of " $2}')"
+started=$SECONDS
+# Each stage's heading says how far into the run it starts, so a slow stage shows in the log.
+stage() { echo "== $1 (at $(( (SECONDS - started) / 60 ))m$(( (SECONDS - started) % 60 ))s)"; }
 
-echo "== build (Release)"
+stage "build (Release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
-echo "== tests"
+stage "tests"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== smoke: varnoketh --headless --frames 300"
+stage "smoke: varnoketh --headless --frames 300"
 smoke_home=$(mktemp -d)
 ./build/bin/varnoketh --headless --frames 300 --user-dir "$smoke_home"
 rm -rf "$smoke_home"
 
 if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
-  echo "== build (address + undefined sanitizers)"
+  stage "build (address + undefined sanitizers)"
   # Line tables only (-g1): the sanitizers' reports keep their file:line, the build stays small.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVK_SANITIZE=ON \
     -DVK_BUILD_BENCHMARKS=OFF >/dev/null
   cmake --build build-asan -j "$jobs"
-  echo "== tests under sanitizers"
+  stage "tests under sanitizers"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 fi
 if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # The readers of what arrives from outside: texts from saves, containers and other devices, scene
   # data, and the multiplayer layer's packets (from a client to a host and from a host to a client).
   # Each is fuzzed for a bounded time from its seed corpus (VK_FUZZ_SECONDS each, default 30).
-  echo "== fuzz (clang, libFuzzer)"
+  stage "fuzz (clang, libFuzzer)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
     -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
   cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text fuzz_scene_data fuzz_net_packets
@@ -54,4 +57,4 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
     rm -rf "$work" "$log"
   done
 fi
-echo "== all tests passed"
+stage "all tests passed"
