@@ -10,6 +10,16 @@ echo "== disk: $(df -h . | awk 'NR==2 {print $4 " free of " $2}')"
 started=$SECONDS
 # Each stage's heading says how far into the run it starts, so a slow stage shows in the log.
 stage() { echo "== $1 (at $(( (SECONDS - started) / 60 ))m$(( (SECONDS - started) % 60 ))s)"; }
+# On a machine short of disk, a stage that has passed gives its build folder back before the next
+# one starts (a sanitizer build alone takes a few GB). VK_MIN_FREE_GB sets the threshold.
+make_room() {
+  local free_kb
+  free_kb=$(df -Pk . | awk 'NR==2 {print $4}')
+  if [ "$free_kb" -lt $(( ${VK_MIN_FREE_GB:-8} * 1024 * 1024 )) ] && [ -d "$1" ]; then
+    echo "== low on disk ($(( free_kb / 1024 )) MB free): removing $1, which has passed"
+    rm -rf "$1"
+  fi
+}
 
 stage "build (Release)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -23,6 +33,7 @@ smoke_home=$(mktemp -d)
 rm -rf "$smoke_home"
 
 if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
+  make_room build
   stage "build (address + undefined sanitizers)"
   # Line tables only (-g1): the sanitizers' reports keep their file:line, the build stays small.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVK_SANITIZE=ON \
@@ -35,6 +46,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # The readers of what arrives from outside: texts from saves, containers and other devices, scene
   # data, and the multiplayer layer's packets (from a client to a host and from a host to a client).
   # Each is fuzzed for a bounded time from its seed corpus (VK_FUZZ_SECONDS each, default 30).
+  make_room build-asan
   stage "fuzz (clang, libFuzzer)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
     -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
