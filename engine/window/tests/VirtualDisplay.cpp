@@ -14,6 +14,19 @@ namespace eng {
 
 namespace {
 
+// Asks the server to stop, then makes it. Xvfb can take a SIGTERM that lands between two waits for
+// work as a note for later and sleep on for minutes, which would hang the test that owns it.
+void StopServer(pid_t pid) {
+  if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 40; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
 const char* FindXvfb() {
   for (const char* p : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
     if (access(p, X_OK) == 0) return p;
@@ -72,10 +85,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
   close(fds[0]);
   while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
   if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
-    if (waitpid(pid, nullptr, WNOHANG) == 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
+    StopServer(pid);
     why_ = "Xvfb did not start (no display number reported)";
     return;
   }
@@ -94,8 +104,7 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 
 VirtualDisplay::~VirtualDisplay() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
-  waitpid(pid_, nullptr, 0);
+  StopServer(pid_);
   if (hadDisplay_) {
     setenv("DISPLAY", previousDisplay_.c_str(), 1);
   } else {
