@@ -33,6 +33,9 @@ void PlayerConnector::GetNetID() {
   GameManager* game = FindAndKeep(runtime(), Quarnel(runtime()).gameManager);
   Command(&PlayerConnector::CmdTellServerMyInfo, ConnectID.Get(), game ? game->UserName : std::string(),
           game ? game->Team : std::string(), Quarnel(runtime()).GameKeyVersion);
+  // Each player's upgrades are its own device's; the host puts them on its character.
+  const BodyUpgrades mine = ReadDeviceUpgrades(runtime().store());
+  Command(&PlayerConnector::CmdTellServerMyUpgrades, int32_t{mine.Vida}, mine.Velocidade, int32_t{mine.Damage});
 }
 
 void PlayerConnector::RequestSpawn(int spawnpoint) { SendSpawnRequest(false, 0, spawnpoint); }
@@ -118,12 +121,21 @@ void PlayerConnector::SpawnFor(int32_t connectid, const std::string& userid, con
   }
   spawnRequested_ = true;
   if (GameNetwork* network = FindAndKeep(runtime(), Quarnel(runtime()).gameNetwork)) {
-    network->RequestSpawnPlayer(glm::vec3(0.0f), connectid, userid, usename, characterindex, characterkey, team, spawn,
-                                connectionToClient());
+    eng::GameObject* player = network->RequestSpawnPlayer(glm::vec3(0.0f), connectid, userid, usename, characterindex,
+                                                          characterkey, team, spawn, connectionToClient());
+    if (auto* body = player ? player->GetComponent<CharacterSystem>() : nullptr) body->ApplyUpgrades(upgrades_);
   } else {
     runtime().log().Warning("PlayerConnector: no network manager to make the character");
   }
   runtime().Destroy(&gameObject());
+}
+
+void PlayerConnector::CmdTellServerMyUpgrades(int32_t vida, float velocidade, int32_t damage) {
+  BodyUpgrades told{vida, velocidade, damage};
+  if (HoldToTopTier(told) && FromRemoteClient()) {
+    Refuse("CmdTellServerMyUpgrades", "upgrades beyond what the shops sell, held to the top tier");
+  }
+  upgrades_ = told;
 }
 
 void PlayerConnector::CmdTellServerMyCharacter(eng::Ref<eng::GameObject> player) {

@@ -12,6 +12,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "characters/BodyUpgrades.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/SyncVar.h"
 #include "engine/scene/Ref.h"
@@ -42,6 +43,8 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   void CmdRequestSpawnWithTeam(glm::vec3 position, int32_t connectid, std::string userid, std::string usename,
                                int32_t characterindex, std::string characterkey, uint8_t team, int32_t spawn);
   void CmdTellServerMyCharacter(eng::Ref<eng::GameObject> player);
+  // The player's bought upgrades, put on its character by the host (held to the shops' top tier).
+  void CmdTellServerMyUpgrades(int32_t vida, float velocidade, int32_t damage);
 
   void Start() override;
   void Update() override;
@@ -56,6 +59,7 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
     eng::net::Cmd(t, "CmdRequestSpawnPlayer", &PlayerConnector::CmdRequestSpawnPlayer);
     eng::net::Cmd(t, "CmdRequestSpawnWithTeam", &PlayerConnector::CmdRequestSpawnWithTeam);
     eng::net::Cmd(t, "CmdTellServerMyCharacter", &PlayerConnector::CmdTellServerMyCharacter);
+    eng::net::Cmd(t, "CmdTellServerMyUpgrades", &PlayerConnector::CmdTellServerMyUpgrades);
     t.Method("RequestSpawn", &PlayerConnector::RequestSpawn);
   }
 
@@ -70,6 +74,7 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   double Now() const;
 
   bool spawnRequested_ = false;
+  BodyUpgrades upgrades_;  // host: what this connection's player bought, as accepted
 };
 
 }  // namespace game

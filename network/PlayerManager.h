@@ -59,6 +59,7 @@ class PlayerManager : public eng::Behaviour, public PlayerMaker, public SpawnPoi
   // SpawnPointSource: the position of the spawn point asked for (see the header comment); the origin
   // when the scene has none.
   glm::vec3 FindASpawnPoint(int spawner) override;
+  float RespawnDelaySeconds() const override { return AutoRespawnDelay; }
 
   // Asks for the dead playing character to come back (keeping its team, or in `team`).
   void Respawn(int spawner);
