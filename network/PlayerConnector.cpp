@@ -43,6 +43,7 @@ void PlayerConnector::RequestSpawn(int spawnpoint) { SendSpawnRequest(false, 0, 
 void PlayerConnector::RequestSpawnWithTeam(uint8_t team, int spawnpoint) { SendSpawnRequest(true, team, spawnpoint); }
 
 void PlayerConnector::SendSpawnRequest(bool withTeam, uint8_t team, int spawnpoint) {
+  if (spawnAsked_) return;
   GameManager* game = FindAndKeep(runtime(), Quarnel(runtime()).gameManager);
   CharacterManager* characters = FindAndKeep(runtime(), Quarnel(runtime()).characterManager);
   const std::string userId = game ? game->UserID : std::string();
@@ -56,8 +57,9 @@ void PlayerConnector::SendSpawnRequest(bool withTeam, uint8_t team, int spawnpoi
     Command(&PlayerConnector::CmdRequestSpawnPlayer, glm::vec3(0.0f), ConnectID.Get(), userId, userName, index, key,
             spawnpoint);
   }
-  // Gone here at once, so this device cannot ask twice while the host's removal is on its way.
-  runtime().Destroy(&gameObject());
+  // Asked once. The host removes the connector everywhere; removing it here first would leave the
+  // host's last word on it (its ownership passing to the character) arriving for nothing.
+  spawnAsked_ = true;
 }
 
 void PlayerConnector::Update() {
@@ -68,7 +70,7 @@ void PlayerConnector::Update() {
     if (PlayingCharacter.Get()) Command(&PlayerConnector::CmdTellServerMyCharacter, PlayingCharacter.Get());
   }
   if (GameManager* game = FindAndKeep(runtime(), Quarnel(runtime()).gameManager)) game->PlayerNetID = ConnectID.Get();
-  if (!PlayingCharacter.Get() && AutoSpawn && Now() - timetmp > SpawnwDelay) {
+  if (!PlayingCharacter.Get() && AutoSpawn && !spawnAsked_ && Now() - timetmp > SpawnwDelay) {
     timetmp = Now();
     RequestSpawn(-1);
   }

@@ -74,6 +74,7 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   double Now() const;
 
   bool spawnRequested_ = false;
+  bool spawnAsked_ = false;  // owner: the request is on its way; the host's removal follows
   BodyUpgrades upgrades_;  // host: what this connection's player bought, as accepted
 };
 

@@ -12,6 +12,7 @@
 #include "network/PlayerManager.h"
 #include "network/PlayerSeams.h"
 #include "network/tests/SpawnMatch.h"
+#include "economy/ShopTopTier.h"
 
 namespace game {
 namespace {
@@ -74,6 +75,51 @@ TEST(PlayerConnection, EveryConnectionGetsItsCharacterWithItsOwnIdentityAtASpawn
     ASSERT_NE(player, nullptr);
     EXPECT_NE(player->GetComponent<CharacterSystem>(), nullptr);
   }
+  // A refusal means a fault or a cheat: an honest join has none, on any machine.
+  for (int i = 0; i < match->deviceCount(); ++i) {
+    EXPECT_EQ(match->net(i).counters().TotalDropped(), 0u) << "device " << i;
+    EXPECT_EQ(match->device(i).log().Count("dropped"), 0) << "device " << i;
+  }
+}
+
+// Each device's bought upgrades go with its join and show on its body on every machine; what no shop
+// sells is held to the top tier (and counted: only a changed store holds it).
+TEST(PlayerConnection, EachPlayersUpgradesTravelWithItsJoin) {
+  auto match = MakeMatch({});
+  match->client(1).store().SetInt("Vida", 150);
+  match->client(1).store().SetFloat("Velocidade", 2.5f);
+  match->client(1).store().SetInt("Damage", 4);
+  match->client(2).store().SetInt("Vida", 250);
+  match->client(2).store().SetFloat("Velocidade", 40.0f);
+  match->client(2).store().SetInt("Damage", 200);
+  ASSERT_TRUE(match->StartAll());
+  ASSERT_TRUE(match->StepUntil([&] {
+    for (int i = 0; i < match->deviceCount(); ++i)
+      if (!LocalCharacter(match->device(i))) return false;
+    return true;
+  }));
+  match->StepFrames(5);
+  struct Expected {
+    int hpmax;
+    float speed;
+    int dano;
+  };
+  const Expected expected[] = {{100, 2.0f, 0}, {150, 2.5f, 4}, {kTopTierVida, kTopTierVelocidade, kTopTierDamage}};
+  for (int owner = 0; owner < 3; ++owner) {
+    const int netId = LocalCharacter(match->device(owner))->NetID.Get();
+    for (int i = 0; i < match->deviceCount(); ++i) {
+      for (CharacterSystem* body : match->device(i).FindObjectsOfType<CharacterSystem>()) {
+        if (body->NetID.Get() != netId) continue;
+        SCOPED_TRACE("body of device " + std::to_string(owner) + " on device " + std::to_string(i));
+        EXPECT_EQ(body->HPmax, expected[owner].hpmax);
+        EXPECT_EQ(body->HP.Get(), expected[owner].hpmax);
+        EXPECT_FLOAT_EQ(body->GetCurrentMoveSpeed(), expected[owner].speed);
+        if (i == 0) EXPECT_EQ(body->Dano, expected[owner].dano);
+      }
+    }
+  }
+  EXPECT_EQ(match->net(0).counters().refusedRequests, 1u);
+  EXPECT_TRUE(match->host().log().Contains("command CmdTellServerMyUpgrades from connection", eng::LogLevel::Warning));
 }
 
 TEST(PlayerConnection, TheHostTellsThePlayerListWhoJoined) {
