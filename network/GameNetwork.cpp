@@ -33,7 +33,7 @@ void GameNetwork::Awake() {
     if (auto* services = runtime().GetModule<eng::services::ServicesClient>()) {
       matchMaker_ = std::make_shared<ServicesMatchMaker>(*services, [self = eng::Ref<GameNetwork>(this)] {
         GameNetwork* me = self.Get();
-        return me ? std::make_pair(me->networkAddress, me->networkPort) : std::make_pair(std::string(), 0);
+        return me ? std::make_pair(me->AdvertisedAddress, me->networkPort) : std::make_pair(std::string(), 0);
       });
     }
   }

@@ -34,6 +34,8 @@ class GameNetwork : public eng::net::NetworkManager {
   eng::Template NetworkSyncObject;  // the shared networked object, created by the host
   std::string HostPassword;
   std::string HostNameFillter;
+  // The address an online match is listed at; empty: the one the services saw the host come from.
+  std::string AdvertisedAddress;
 
   void Awake() override;
 
@@ -78,6 +80,7 @@ class GameNetwork : public eng::net::NetworkManager {
     t.Field("NetworkSyncObject", &GameNetwork::NetworkSyncObject);
     t.Field("HostPassword", &GameNetwork::HostPassword);
     t.Field("HostNameFillter", &GameNetwork::HostNameFillter);
+    t.Field("AdvertisedAddress", &GameNetwork::AdvertisedAddress);
     t.Method("HostGameSolo", &GameNetwork::HostGameSolo);
     t.Method("JoinGame", &GameNetwork::JoinGame);
     t.Method("GetStartMatchMaker", &GameNetwork::GetStartMatchMaker);

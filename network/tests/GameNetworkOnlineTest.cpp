@@ -25,11 +25,11 @@ TEST(GameNetworkOnline, AMatchWhoseHostCannotStartIsDroppedAndNotKeptAlive) {
   auto* network = rt->FindObjectsOfType<GameNetwork>(true).at(0);
   auto matchMaker = std::make_shared<RecordingMatchMaker>();
   network->SetMatchMaker(matchMaker);
-  network->networkAddress = "no such host name!";  // hosting on it fails
+  network->hostAddress = "no such host name!";  // hosting on it fails
 
   network->HostGame("world", true);
   ASSERT_EQ(matchMaker->creates.size(), 1u);
-  matchMaker->creates[0].answer(true, "", MatchInfo{42, 7777, 0, network->networkAddress});
+  matchMaker->creates[0].answer(true, "", MatchInfo{42, 7777, 0, network->hostAddress});
   auto* net = rt->GetModule<eng::net::NetworkSystem>();
   ASSERT_FALSE(net && net->active()) << "the host did not start";
   rt->StepFrames(30 * 60, 1.0f / 60.0f);  // half a minute: several refresh periods

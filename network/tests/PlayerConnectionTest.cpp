@@ -122,6 +122,21 @@ TEST(PlayerConnection, EachPlayersUpgradesTravelWithItsJoin) {
   EXPECT_TRUE(match->host().log().Contains("command CmdTellServerMyUpgrades from connection", eng::LogLevel::Warning));
 }
 
+// Over UDP: a host with the default settings listens on every interface, so a client reaches it on
+// another loopback address than the one it would pick for itself, and plays.
+TEST(PlayerConnection, AHostWithDefaultSettingsIsJoinedOnAnotherAddress) {
+  auto match = MakeMatch({.clients = 1, .enet = true});
+  match->manager(1).networkAddress = "127.0.0.2";
+  ASSERT_TRUE(match->StartAll());
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) && LocalCharacter(match->host()); }));
+  match->StepFrames(5);
+  EXPECT_EQ(match->net(0).Connections().size(), 2u);
+  for (int i = 0; i < match->deviceCount(); ++i) {
+    EXPECT_EQ(match->net(i).counters().TotalDropped(), 0u) << "device " << i;
+    EXPECT_EQ(match->device(i).log().Count("dropped"), 0) << "device " << i;
+  }
+}
+
 TEST(PlayerConnection, TheHostTellsThePlayerListWhoJoined) {
   eng::RegisterType<InfoBoardProbe>();
   auto match = MakeMatch({.clients = 1});

@@ -197,7 +197,8 @@ TEST(MatchRegistry, PlayersAreCountedOnJoinAndSetByTheHostsHeartbeat) {
   EXPECT_EQ(players(), 2);
   ASSERT_TRUE(registry.Heartbeat(m.id, m.hostToken, 1).ok()) << "that player never arrived";
   EXPECT_EQ(players(), 1);
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(registry.Join(m.id, "").ok());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry.Join(m.id, "").ok());
+  EXPECT_EQ(registry.Join(m.id, "").error, MatchError::MatchFull) << "no address handed out for a full match";
   EXPECT_EQ(players(), 4) << "never more than the match holds";
   EXPECT_EQ(registry.Heartbeat(m.id, m.hostToken, 5).error, MatchError::BadRequest);
   EXPECT_EQ(registry.Heartbeat(m.id, m.hostToken, -1).error, MatchError::BadRequest);
