@@ -11,8 +11,6 @@
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSeams.h"
 #include "characters/HumanCharacter.h"
-#include "core/GameManager.h"
-#include "core/Quarnel.h"
 #include "engine/anim/Animator.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/physics/CharacterController.h"
@@ -91,8 +89,8 @@ void CharacterSystem::Update() {
 
 void CharacterSystem::UpdateFunction() {
   currentSendingRate = SendRate;
-  GameManager* manager = Quarnel(runtime()).gameManager.Get();
-  IsMine = manager && manager->UserID == UserID.Get() && NetID.Get() != -1;
+  // The layer says which body is this device's player; a user id is only what a client claims.
+  IsMine = isLocalPlayer() && !IsAIBody();
   if (!isSeeAround && IsAIBody()) currentSendingRate = FarSendRate;
   UpdatePosition();
   MoveAnimation();

@@ -71,8 +71,8 @@ eng::GameObject* PlayerManager::InstantiatePlayer(int playerID, const std::strin
   character->CharacterKey = characterKey;
   character->UserName = userName;
   character->UserID = userID;
-  runtime().store().SetString(kPlayerKeyStoreKey, characterKey);
-  SetPointerLocked(true);
+  // "PlayerK" and the pointer lock belong to the device that plays the character: it sets them when
+  // it finds its own (the host's store and pointer are not the joining player's).
   return player;
 }
 
@@ -118,9 +118,10 @@ void PlayerManager::OnPlaying() {
 
 void PlayerManager::FindPlayingCharacter() {
   for (CharacterSystem* character : runtime().FindObjectsOfType<CharacterSystem>()) {
-    // IsMine compares user ids, which a client names itself; only a body this device owns is its player's.
-    if (!character->IsMine || !character->isLocalPlayer()) continue;
+    if (!character->IsMine) continue;
     PlayingCharacter = character;
+    runtime().store().SetString(kPlayerKeyStoreKey, character->CharacterKey.Get());
+    SetPointerLocked(true);
     if (auto* keeper = character->gameObject().GetComponent<CharacterRecordKeeper>()) {
       keeper->LoadCharacterData(SaveToServer);
     }

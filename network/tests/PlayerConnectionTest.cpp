@@ -69,7 +69,9 @@ TEST(PlayerConnection, EveryConnectionGetsItsCharacterWithItsOwnIdentityAtASpawn
   EXPECT_EQ(ids.size(), 3u) << "each connection's character carries its own connection number";
   EXPECT_EQ(match->host().log().Count("has connect to the server"), 3);
   EXPECT_EQ(match->host().log().Count("AQUI"), 3);
-  EXPECT_EQ(match->host().store().GetString("PlayerK").substr(0, 4), "key-");
+  for (int i = 0; i < match->deviceCount(); ++i) {
+    EXPECT_EQ(match->device(i).store().GetString("PlayerK"), "key-" + std::to_string(i)) << "its own, on its own device";
+  }
   for (int conn : match->net(0).Connections()) {
     eng::GameObject* player = match->net(0).PlayerForConnection(conn);
     ASSERT_NE(player, nullptr);
