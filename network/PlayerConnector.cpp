@@ -1,5 +1,8 @@
 #include "network/PlayerConnector.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "characters/CharacterSystem.h"
 #include "core/CharacterManager.h"
 #include "core/GameManager.h"
@@ -11,6 +14,7 @@
 #include "network/NetworkSyncObject.h"
 #include "network/PlayerManager.h"
 #include "network/PlayerSeams.h"
+#include "network/PlayerTexts.h"
 
 namespace game {
 
@@ -87,7 +91,28 @@ int32_t PlayerConnector::TrustedId(const char* command, int32_t claimed) const {
   return own;
 }
 
+bool PlayerConnector::AcceptTexts(const char* command, std::initializer_list<std::pair<const char*, std::string_view>> texts) const {
+  for (const auto& [what, text] : texts) {
+    const std::string problem = PlayerTextProblem(text);
+    if (!problem.empty()) return Refuse(command, std::string(what) + ": " + problem);
+  }
+  return true;
+}
+
+bool PlayerConnector::UserIdTaken(const std::string& userid) const {
+  eng::net::NetworkSystem* net = runtime().GetModule<eng::net::NetworkSystem>();
+  if (!net || userid.empty()) return false;
+  const std::vector<int> live = net->Connections();
+  for (CharacterSystem* body : runtime().FindObjectsOfType<CharacterSystem>()) {
+    const int owner = body->OwnerConnection();
+    if (body->UserID.Get() != userid || owner < 0 || owner == connectionToClient()) continue;
+    if (std::find(live.begin(), live.end(), owner) != live.end()) return true;
+  }
+  return false;
+}
+
 void PlayerConnector::CmdTellServerMyInfo(int32_t id, std::string username, std::string team, std::string gamekey) {
+  if (FromRemoteClient() && !AcceptTexts("CmdTellServerMyInfo", {{"name", username}, {"team", team}})) return;
   id = TrustedId("CmdTellServerMyInfo", id);
   ConnectID = id;
   if (NetworkSyncObject* shared = NetworkObject(runtime())) {
@@ -115,6 +140,12 @@ void PlayerConnector::CmdRequestSpawnWithTeam(glm::vec3 position, int32_t connec
 
 void PlayerConnector::SpawnFor(int32_t connectid, const std::string& userid, const std::string& usename,
                                int32_t characterindex, const std::string& characterkey, uint8_t team, int32_t spawn) {
+  if (FromRemoteClient()) {
+    const char* command = "CmdRequestSpawnPlayer";
+    if (!AcceptTexts(command, {{"user id", userid}, {"name", usename}, {"character key", characterkey}})) return;
+    // A user id belongs to the connection that plays it; another live one cannot take it over.
+    if (UserIdTaken(userid)) return (void)Refuse(command, "user id already played by another connection");
+  }
   if (spawnRequested_) {
     // A second request before the removal took effect would leave a body nobody plays.
     runtime().log().Warning("PlayerConnector: connection " + std::to_string(connectionToClient()) +

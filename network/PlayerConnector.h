@@ -8,7 +8,10 @@
 // connector's own network identifier, whatever the command carries, a connector asks for one
 // character only, and it names as its character only a body its own connection owns.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <glm/vec3.hpp>
 
@@ -72,6 +75,10 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   void SpawnFor(int32_t connectid, const std::string& userid, const std::string& usename, int32_t characterindex,
                 const std::string& characterkey, uint8_t team, int32_t spawn);
   double Now() const;
+  // Host: refuses (logged, counted) the first text a player may not use.
+  bool AcceptTexts(const char* command, std::initializer_list<std::pair<const char*, std::string_view>> texts) const;
+  // Host: another live connection already plays a body with this user id.
+  bool UserIdTaken(const std::string& userid) const;
 
   bool spawnRequested_ = false;
   bool spawnAsked_ = false;  // owner: the request is on its way; the host's removal follows

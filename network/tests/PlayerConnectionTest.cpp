@@ -221,6 +221,51 @@ TEST(PlayerConnection, TheHostTrustsNoClaimedIdentityNorASecondRequest) {
   EXPECT_GE(match->host().log().Count("claimed id"), 1);
 }
 
+// Texts that would break the shared texts and save keys, and a user id another live connection plays,
+// are refused, logged and counted; nothing is made for them.
+TEST(PlayerConnection, TheHostRefusesBadPlayerTextsAndATakenUserId) {
+  auto match = MakeMatch({.clients = 2, .autoSpawn = false});
+  ASSERT_TRUE(match->StartAll());
+  PlayerConnector* honest = ManualConnector(*match, 2);
+  PlayerConnector* cheat = ManualConnector(*match, 1);
+  ASSERT_TRUE(honest && cheat);
+  {
+    eng::Runtime::Scope scope(match->client(2));
+    honest->RequestSpawn(-1);
+  }
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(2)) != nullptr; }));
+  struct Case {
+    const char* why;
+    std::string userid, name, key;
+  };
+  const std::vector<Case> cases{
+      {"too long", "device-1", std::string(65, 'a'), "key-1"},
+      {"a separator", "device-1", "player1", "key|1"},
+      {"markup", "device-1", "<b>player1", "key-1"},
+      {"a control character", "device-1\n", "player1", "key-1"},
+      {"another live connection's user id", "device-2", "player1", "key-1"},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = match->net(0).counters().refusedRequests;
+    {
+      eng::Runtime::Scope scope(match->client(1));
+      cheat->Command(&PlayerConnector::CmdRequestSpawnPlayer, glm::vec3(0.0f), cheat->ConnectID.Get(), c.userid,
+                     c.name, 0, c.key, -1);
+    }
+    match->StepFrames(5);
+    EXPECT_EQ(match->net(0).counters().refusedRequests, before + 1) << c.why;
+    EXPECT_EQ(match->host().FindObjectsOfType<CharacterSystem>().size(), 1u) << c.why;
+  }
+  EXPECT_TRUE(match->host().log().Contains("command CmdRequestSpawnPlayer from connection", eng::LogLevel::Warning));
+  // The same texts at their limit are fine.
+  {
+    eng::Runtime::Scope scope(match->client(1));
+    cheat->Command(&PlayerConnector::CmdRequestSpawnPlayer, glm::vec3(0.0f), cheat->ConnectID.Get(),
+                   std::string("device-1"), std::string(64, 'a'), 0, std::string("key-1"), -1);
+  }
+  EXPECT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) != nullptr; }));
+}
+
 TEST(PlayerConnection, ABodyClaimingTheHostsUserIdDoesNotBecomeTheHostsPlayer) {
   auto match = MakeMatch({.clients = 1, .autoSpawn = false});
   ASSERT_TRUE(match->StartAll());

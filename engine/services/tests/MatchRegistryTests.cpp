@@ -50,6 +50,7 @@ TEST(MatchRegistry, CreateRefusesBadSettingsAndSaysWhich) {
       {"long name", [](MatchSettings& s) { s.name = std::string(65, 'n'); }, "name"},
       {"control character", [](MatchSettings& s) { s.name = "a\nb"; }, "name"},
       {"not UTF-8", [](MatchSettings& s) { s.name = "\xC3\x28"; }, "name"},
+      {"UTF-8 cut mid-character", [](MatchSettings& s) { s.name = "Zed \xE2\x82"; }, "name"},
       {"size 0", [](MatchSettings& s) { s.size = 0; }, "size"},
       {"negative size", [](MatchSettings& s) { s.size = -3; }, "size"},
       {"huge size", [](MatchSettings& s) { s.size = 1 << 30; }, "size"},
