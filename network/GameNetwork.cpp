@@ -209,6 +209,8 @@ void GameNetwork::GetStartMatchMaker(bool active) {
 }
 
 void GameNetwork::Disconnect() {
+  // An answer still on its way (a match created or joined) must not start a game after this.
+  ++matchMakerGeneration_;
   MatchSelected.reset();
   if (hostedMatch_ && matchMaker_) matchMaker_->DropMatch(*hostedMatch_);
   hostedMatch_.reset();
