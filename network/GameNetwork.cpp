@@ -6,6 +6,7 @@
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/services/PasswordHash.h"
 #include "engine/services/ServicesClient.h"
 #include "items/ItemData.h"
 #include "network/NetworkSeams.h"
@@ -140,7 +141,18 @@ void GameNetwork::AskPassword(uint64_t networkId) {
   popup->AskingPassword("need password ", ok, cancel);
 }
 
+bool GameNetwork::PasswordAdmits(const std::string& presented) const {
+  // Only a listed match has a password; a game joined by address is open to whoever knows it.
+  if (HostPassword.empty() || !hostedMatch_) return true;
+  // Compared in full whatever the first difference, so timing tells nothing of the password.
+  const auto a = eng::services::Sha256(presented);
+  const auto b = eng::services::Sha256(HostPassword);
+  return eng::services::ConstantTimeEqual(a, b);
+}
+
 void GameNetwork::JoinMatch(uint64_t networkId, const std::string& password) {
+  // The host checks it again itself: an address learned once is no way into a private match.
+  JoinPassword = password;
   if (!matchMaker_) {
     runtime().log().Error("Couldn't connect to match maker");
     return;

@@ -36,6 +36,12 @@ class GameNetwork : public eng::net::NetworkManager {
   std::string HostNameFillter;
   // The address an online match is listed at; empty: the one the services saw the host come from.
   std::string AdvertisedAddress;
+  // The password this device presents to the host it joins (typed for a private match).
+  std::string JoinPassword;
+
+  // Host: whether a joining player's password lets it in (any, unless this device hosts a listed
+  // match with a password).
+  bool PasswordAdmits(const std::string& presented) const;
 
   void Awake() override;
 

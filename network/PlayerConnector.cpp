@@ -40,6 +40,8 @@ void PlayerConnector::GetNetID() {
   // Each player's upgrades are its own device's; the host puts them on its character.
   const BodyUpgrades mine = ReadDeviceUpgrades(runtime().store());
   Command(&PlayerConnector::CmdTellServerMyUpgrades, int32_t{mine.Vida}, mine.Velocidade, int32_t{mine.Damage});
+  GameNetwork* network = FindAndKeep(runtime(), Quarnel(runtime()).gameNetwork);
+  Command(&PlayerConnector::CmdTellServerMyPassword, network ? network->JoinPassword : std::string());
 }
 
 void PlayerConnector::RequestSpawn(int spawnpoint) { SendSpawnRequest(false, 0, spawnpoint); }
@@ -145,6 +147,10 @@ void PlayerConnector::SpawnFor(int32_t connectid, const std::string& userid, con
     if (!AcceptTexts(command, {{"user id", userid}, {"name", usename}, {"character key", characterkey}})) return;
     // A user id belongs to the connection that plays it; another live one cannot take it over.
     if (UserIdTaken(userid)) return (void)Refuse(command, "user id already played by another connection");
+    GameNetwork* network = FindAndKeep(runtime(), Quarnel(runtime()).gameNetwork);
+    if (network && !admitted_ && !network->PasswordAdmits(std::string())) {
+      return (void)Refuse(command, "no password presented for this private match");
+    }
   }
   if (spawnRequested_) {
     // A second request before the removal took effect would leave a body nobody plays.
@@ -169,6 +175,16 @@ void PlayerConnector::CmdTellServerMyUpgrades(int32_t vida, float velocidade, in
     Refuse("CmdTellServerMyUpgrades", "upgrades beyond what the shops sell, held to the top tier");
   }
   upgrades_ = told;
+}
+
+void PlayerConnector::CmdTellServerMyPassword(std::string password) {
+  GameNetwork* network = FindAndKeep(runtime(), Quarnel(runtime()).gameNetwork);
+  if (!FromRemoteClient() || !network || network->PasswordAdmits(password)) {
+    admitted_ = true;
+    return;
+  }
+  Refuse("CmdTellServerMyPassword", "wrong password for this private match");
+  if (auto* net = runtime().GetModule<eng::net::NetworkSystem>()) net->Disconnect(connectionToClient());
 }
 
 void PlayerConnector::CmdTellServerMyCharacter(eng::Ref<eng::GameObject> player) {

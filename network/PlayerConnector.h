@@ -48,6 +48,8 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   void CmdTellServerMyCharacter(eng::Ref<eng::GameObject> player);
   // The player's bought upgrades, put on its character by the host (held to the shops' top tier).
   void CmdTellServerMyUpgrades(int32_t vida, float velocidade, int32_t damage);
+  // The password of a private match, checked by the host before it makes a character.
+  void CmdTellServerMyPassword(std::string password);
 
   void Start() override;
   void Update() override;
@@ -63,6 +65,7 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
     eng::net::Cmd(t, "CmdRequestSpawnWithTeam", &PlayerConnector::CmdRequestSpawnWithTeam);
     eng::net::Cmd(t, "CmdTellServerMyCharacter", &PlayerConnector::CmdTellServerMyCharacter);
     eng::net::Cmd(t, "CmdTellServerMyUpgrades", &PlayerConnector::CmdTellServerMyUpgrades);
+    eng::net::Cmd(t, "CmdTellServerMyPassword", &PlayerConnector::CmdTellServerMyPassword);
     t.Method("RequestSpawn", &PlayerConnector::RequestSpawn);
   }
 
@@ -83,6 +86,7 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   bool spawnRequested_ = false;
   bool spawnAsked_ = false;  // owner: the request is on its way; the host's removal follows
   BodyUpgrades upgrades_;  // host: what this connection's player bought, as accepted
+  bool admitted_ = false;  // host: the match's password was presented
 };
 
 }  // namespace game

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tests/FakeMatchMaker.h"
+#include "economy/ShopTopTier.h"
+#include "network/GameNetwork.h"
 #include "network/NetworkSyncObject.h"
 #include "network/PlayerManager.h"
 #include "network/PlayerSeams.h"
 #include "network/tests/SpawnMatch.h"
-#include "economy/ShopTopTier.h"
 
 namespace game {
 namespace {
@@ -137,6 +139,35 @@ TEST(PlayerConnection, AHostWithDefaultSettingsIsJoinedOnAnotherAddress) {
     EXPECT_EQ(match->net(i).counters().TotalDropped(), 0u) << "device " << i;
     EXPECT_EQ(match->device(i).log().Count("dropped"), 0) << "device " << i;
   }
+}
+
+// Over UDP: a private match's host checks the password itself, so a player that learned the address
+// but not the password is refused and sent away, while one with it plays.
+TEST(PlayerConnection, AHostOfAPrivateMatchRefusesAWrongPasswordItself) {
+  auto match = MakeMatch({.clients = 2, .enet = true});
+  auto* network = match->host().FindObjectOfType<GameNetwork>();
+  auto matchMaker = std::make_shared<FakeMatchMaker>();
+  {
+    eng::Runtime::Scope scope(match->host());
+    network->SetMatchMaker(matchMaker);
+    network->HostPassword = "s3cret";
+    network->HostGame("world", true);
+    ASSERT_EQ(matchMaker->creates.size(), 1u);
+    matchMaker->creates[0].answer(true, "", MatchInfo{42, 0, 0, ""});
+  }
+  ASSERT_TRUE(match->net(0).active());
+  match->client(1).FindObjectOfType<GameNetwork>()->JoinPassword = "s3cret";
+  match->client(2).FindObjectOfType<GameNetwork>()->JoinPassword = "guess";
+  ASSERT_TRUE(match->StartClient(1));
+  ASSERT_TRUE(match->StartClient(2));
+  ASSERT_TRUE(match->StepUntil([&] { return LocalCharacter(match->client(1)) != nullptr; }));
+  ASSERT_TRUE(match->StepUntil([&] { return !match->net(2).active() || !match->net(2).clientConnected(); }));
+  match->StepFrames(10);
+  EXPECT_EQ(LocalCharacter(match->client(2)), nullptr);
+  EXPECT_EQ(match->host().FindObjectsOfType<CharacterSystem>().size(), 2u) << "the host's and the right password's";
+  EXPECT_EQ(match->net(0).counters().refusedRequests, 1u);
+  EXPECT_TRUE(match->host().log().Contains("wrong password for this private match", eng::LogLevel::Warning));
+  EXPECT_FALSE(match->host().log().Contains("guess")) << "a password is never logged";
 }
 
 TEST(PlayerConnection, TheHostTellsThePlayerListWhoJoined) {
