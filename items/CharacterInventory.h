@@ -2,6 +2,7 @@
 // The item store of one character or one world container: a list of slots with stacking, a slot limit,
 // starter items, removal, drops and slot moves; the attachment points its equipment goes to; and the
 // texts and commands through which it leaves the device.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   VK_COMPONENT(CharacterInventory)
   // The scene (by build index) in which inventory text is neither produced nor applied.
   static constexpr int kTextlessSceneIndex = 3;
+  // What a client's drop may do: land within the body's direct reach, this many times a second.
+  static constexpr float kDropReach = 6.0f;
+  static constexpr size_t kDropsPerSecond = 5;
 
   eng::Template DefaultHand;
   std::vector<eng::Ref<ItemSticker>> itemStickers;
@@ -174,6 +178,10 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   }
 
  private:
+  // Host: the checks of a client's drop; false (logged, counted) refuses it.
+  bool DropAllowed(ItemData* entry, int num, const glm::vec3& position);
+  std::deque<double> recentDrops_;  // host: times of this body's drops in the last second
+
   struct AddRequest;
   Slot Add(const AddRequest& request);
   bool RemoveFromSlot(const Slot& slot, int num, bool reportEmpty, int* removed = nullptr);

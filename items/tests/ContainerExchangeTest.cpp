@@ -166,5 +166,46 @@ TEST_F(ContainerExchange, WornEquipmentReachesTheHost) {
   EXPECT_EQ(hostCopy->StickerTextData.Get().rfind("4,", 0), 0u);
 }
 
+// The host cannot see what a client holds, but refuses a drop no hand could make: nothing, an item
+// the catalogue does not know, a place out of reach, or more drops a second than a hand makes.
+TEST_F(ContainerExchange, ADropNoHandCouldMakeIsRefused) {
+  auto worldItems = [&] { return host->rt.FindObjectsOfType<ItemData>().size(); };
+  const std::string ammoId = client->Item(kAmmo)->ItemID;
+  const glm::quat none(1, 0, 0, 0);
+  struct Case {
+    const char* why;
+    std::string itemid;
+    int num;
+    glm::vec3 at;
+  };
+  const std::vector<Case> cases{
+      {"count 0", ammoId, 0, {1, 0, 0}},
+      {"negative count", ammoId, -5, {1, 0, 0}},
+      {"unknown item", "QN999", 1, {1, 0, 0}},
+      {"out of reach", ammoId, 1, {0, 0, 40}},
+  };
+  const size_t before = worldItems();
+  for (const Case& c : cases) {
+    const uint64_t refused = host->net->counters().refusedRequests;
+    {
+      eng::Runtime::Scope scope(client->rt);
+      mine->Command(&CharacterInventory::CmdDropitem, c.itemid, -1, c.num, c.at, none);
+    }
+    StepBoth(5);
+    EXPECT_EQ(host->net->counters().refusedRequests, refused + 1) << c.why;
+    EXPECT_EQ(worldItems(), before) << c.why;
+  }
+  EXPECT_TRUE(host->rt.log().Contains("command CmdDropitem from connection", eng::LogLevel::Warning));
+
+  const uint64_t refused = host->net->counters().refusedRequests;
+  {
+    eng::Runtime::Scope scope(client->rt);
+    for (int i = 0; i < 7; ++i) mine->Command(&CharacterInventory::CmdDropitem, ammoId, -1, 1, glm::vec3(1, 0, 0), none);
+  }
+  StepBoth(3);
+  EXPECT_EQ(worldItems(), before + CharacterInventory::kDropsPerSecond);
+  EXPECT_EQ(host->net->counters().refusedRequests, refused + 2);
+}
+
 }  // namespace
 }  // namespace game
