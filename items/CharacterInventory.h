@@ -138,7 +138,8 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
 
   // ---- container exchange: server commands and the client wrappers that send them
   void CmdUpdateOtherInventory(std::string text);
-  void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut);
+  // `fromslot`: the sender's own slot the items left, where a refusal puts them back (-1: any).
+  void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut, int fromslot);
   void CmdRemoveItemSync(int index, int num, std::string expectedItemId);
   void CmdPutCollector(std::string itemid, int invid, int num, int numtag);
   void AddItemByCollectorSync(const Slot& slot);
@@ -146,7 +147,7 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   void RemoveItemByCollectorSync(const Slot& slot, int num);
   void PutCollectorSync(const Slot& item, int invindex);
   // The host's answers when it refuses an exchange, so the client undoes its half.
-  void TargetReturnItems(std::string itemid, int num, int numtag);
+  void TargetReturnItems(std::string itemid, int num, int numtag, int fromslot);
   void TargetTakeBackItems(std::string itemid, int num);
   void TargetExchangeRefused(std::string reason);
   int ExchangeRefusals() const { return exchangeRefusals_; }
@@ -178,6 +179,8 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   }
 
  private:
+  // Position of `slot` in this inventory's own list, or -1.
+  int OwnSlotIndex(const Slot& slot) const;
   // Host: the checks of a client's drop; false (logged, counted) refuses it.
   bool DropAllowed(ItemData* entry, int num, const glm::vec3& position);
   std::deque<double> recentDrops_;  // host: times of this body's drops in the last second

@@ -1,6 +1,7 @@
 // How an inventory leaves the device: its two texts, the publication of its worn equipment, and the
 // container-exchange commands with their client wrappers.
 #include <algorithm>
+#include <climits>
 
 #include "characters/FPSItemEquipment.h"
 #include "engine/runtime/MathUtil.h"
@@ -144,19 +145,20 @@ bool CharacterInventory::ExchangeAllowed(const char* command, int num) {
   return false;
 }
 
-void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut) {
+void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut, int fromslot) {
   runtime().log().Info("***Reciev Trad from " + itemid);
   ItemManager* manager = Manager();
   ItemData* entry = manager ? manager->GetItemDataByID(itemid) : nullptr;
+  bool added = false;
   if (!entry) {
     ++exchangeRefusals_;
     runtime().log().Warning("CmdAddItemSync refused: unknown item " + itemid.substr(0, 64));
-    return;
+  } else {
+    added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   }
-  bool added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   if (added) return;
   // The client already took these out of its own inventory: hand them back rather than lose them.
-  if (num >= 1) Target(CommandSender(), &CharacterInventory::TargetReturnItems, itemid, num, numtag);
+  if (num >= 1) Target(CommandSender(), &CharacterInventory::TargetReturnItems, itemid, num, numtag, fromslot);
 }
 
 void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expectedItemId) {
@@ -207,14 +209,22 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
   peer->putCollector(itemid, invid, num, numtag);
 }
 
+int CharacterInventory::OwnSlotIndex(const Slot& slot) const {
+  auto it = std::find(Items.begin(), Items.end(), slot);
+  return it == Items.end() ? -1 : static_cast<int>(it - Items.begin());
+}
+
 void CharacterInventory::AddItemByCollectorSync(const Slot& slot) {
   if (!slot || !slot->Item) return;
-  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, slot->Num, slot->NumTag, slot->Shortcut);
+  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, slot->Num, slot->NumTag, slot->Shortcut,
+          OwnSlotIndex(slot));
 }
 
 void CharacterInventory::AddItemByCollectorSync(const Slot& slot, int num, int shortcut) {
   if (!slot || !slot->Item) return;
-  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, num, slot->NumTag, shortcut);
+  // Never more than the slot holds: the rest would be asked of the box from nothing.
+  num = std::min(num, slot->Num);
+  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, num, slot->NumTag, shortcut, OwnSlotIndex(slot));
 }
 
 void CharacterInventory::RemoveItemByCollectorSync(const Slot& slot, int num) {
@@ -233,10 +243,28 @@ void CharacterInventory::PutCollectorSync(const Slot& item, int invindex) {
           item->NumTag);
 }
 
-void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numtag) {
+void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numtag, int fromslot) {
   ++exchangeRefusals_;
   ItemManager* manager = Manager();
-  runtime().log().Warning("the container refused " + std::to_string(num) + " of " + itemid + "; they stay here");
+  runtime().log().Warning("the container refused " + std::to_string(num) + " of " + itemid.substr(0, 64) +
+                          "; they stay here");
+  if (num < 1) return;
+  // Back where they came from (the first slot with that id may be a gun with its magazine).
+  const bool ownSlot = fromslot >= 0 && fromslot < static_cast<int>(Items.size()) && Items[fromslot];
+  ItemCollector* slot = ownSlot ? Items[fromslot].get() : nullptr;
+  if (slot && slot->Item && slot->Item->ItemID == itemid && slot->Num <= INT_MAX - num) {
+    slot->Num += num;
+    BumpUpdateCount();
+    return;
+  }
+  if (slot && !slot->Item && manager && manager->GetItemDataByID(itemid)) {
+    slot->Item = eng::Ref<ItemData>(manager->GetItemDataByID(itemid));
+    slot->ItemIndex = manager->GetIndexByID(itemid);
+    slot->Num = num;
+    slot->NumTag = numtag;
+    BumpUpdateCount();
+    return;
+  }
   if (manager) AddItemByItemDataNoLimit(manager->GetItemDataByID(itemid), num, numtag, -1);
 }
 

@@ -120,12 +120,36 @@ TEST_F(ContainerExchange, RefusedExchangesLoseAndDuplicateNothing) {
 
   // Bad counts and unknown items are refused outright.
   const int before = hostCopy->ExchangeRefusals();
-  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN404"), 1, -1, -1);
-  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN1"), 0, -1, -1);
+  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN404"), 1, -1, -1, -1);
+  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN1"), 0, -1, -1, -1);
   mine->Command(&CharacterInventory::CmdPutCollector, std::string("QN1"), 0, -5, -1);
   StepBoth();
   EXPECT_EQ(hostCopy->ExchangeRefusals(), before + 3);
   EXPECT_EQ(HostContainerCount(kBandage), 2);
+}
+
+// Items the box refused go back into the slot they left, not the first slot with that id (which may
+// be a gun with its own magazine); the client never asks for more than the slot holds.
+TEST_F(ContainerExchange, RefusedItemsGoBackToTheSlotTheyCameFrom) {
+  eng::Runtime::Scope c(client->rt);
+  Slot second = std::make_shared<ItemCollector>();
+  second->Item = client->Item(kAmmo);
+  second->ItemIndex = kAmmo;
+  second->Num = 5;
+  mine->Items.push_back(second);
+  ContainerAccess::Of(host->rt).Close(connection);
+  mine->AddItemByCollectorSync(second, 3, -1);
+  mine->RemoveItemByCollector(second, 3);
+  EXPECT_EQ(second->Num, 2);
+  StepBoth();
+  EXPECT_EQ(ammo->Num, 10) << "the first slot with that id is left alone";
+  EXPECT_EQ(second->Num, 5) << "the three came back here";
+
+  // Open again: asking for more than the slot holds puts only what it holds.
+  ContainerAccess::Of(host->rt).Open(connection, *host->container);
+  mine->AddItemByCollectorSync(second, 50, -1);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 5);
 }
 
 TEST_F(ContainerExchange, TakingMoreThanTheBoxStillHoldsGivesOnlyWhatWasThere) {
