@@ -122,8 +122,11 @@ void CharacterSystem::TargetReciveItem(std::string itemid, int numtag, int num, 
     if (auto* audio = runtime().GetModule<eng::Audio>(); audio && !item->SoundPickup.empty()) {
       audio->PlayClipAtPoint(item->SoundPickup, transform().position());
     }
-    // Gone from this screen at once; the host removes the world copy from every machine.
-    if (eng::GameObject* copy = Itemobj.Get(); copy && !isServer()) copy->SetActive(false);
+    if (eng::GameObject* copy = Itemobj.Get()) {
+      if (auto* found = copy->GetComponent<ItemData>()) found->PickedUpHere();
+      // Gone from this screen at once; the host removes the world copy from every machine.
+      if (!isServer()) copy->SetActive(false);
+    }
   }
   Command(&CharacterSystem::CmdPickupTaken, itemid, Itemobj, taken);
 }
