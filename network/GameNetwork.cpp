@@ -338,7 +338,11 @@ eng::GameObject* GameNetwork::RequestSpawnPlayer(const glm::vec3& position, int 
   }
   eng::GameObject* player =
       maker->InstantiatePlayer(connectid, userid, usename, characterkey, characterindex, team, spawnpoint);
-  if (!player) return nullptr;
+  if (!player) {
+    runtime().log().Warning("RequestSpawnPlayer: no character could be made for connection " + std::to_string(conn) +
+                            " (preset " + std::to_string(characterindex) + ")");
+    return nullptr;
+  }
   if (auto* body = player->GetComponent<NetIdHolder>()) body->SetNetID(connectid);
   if (!net->ReplacePlayerForConnection(conn, *player)) {
     // The connection left while its character was made, or the character is not networked.

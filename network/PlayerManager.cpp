@@ -6,11 +6,14 @@
 #include "core/CharacterManager.h"
 #include "core/GameManager.h"
 #include "core/Quarnel.h"
+#include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
 #include "engine/store/KeyValueStore.h"
+#include "network/GameNetwork.h"
 #include "network/PlayerSeams.h"
 #include "network/PlayerSpawner.h"
+#include "network/Popup.h"
 #include "network/SpectreCamera.h"
 #include "persistence/PlayerSave.h"
 
@@ -19,6 +22,7 @@ namespace game {
 double PlayerManager::Now() const { return runtime().time().time; }
 
 void PlayerManager::Start() {
+  waitingSince_ = Now();
   savePlayerTemp = SavePlayer;
   autoRespawntmp = AutoRespawn;
   askForRespawntmp = AskForRespawn;
@@ -105,6 +109,7 @@ void PlayerManager::Update() { OnPlaying(); }
 void PlayerManager::OnPlaying() {
   if (!PlayingCharacter) {
     FindPlayingCharacter();
+    if (!PlayingCharacter && Now() - waitingSince_ > kSpawnTimeoutSeconds) GiveUpWaitingForCharacter();
   } else if (PlayingCharacter->IsAlive) {
     KeepAlive(*PlayingCharacter);
   }
@@ -114,6 +119,17 @@ void PlayerManager::OnPlaying() {
   } else if (CharacterSystem* character = PlayingCharacter.Get()) {
     PointSpectator(*character);
   }
+}
+
+void PlayerManager::GiveUpWaitingForCharacter() {
+  auto* net = runtime().GetModule<eng::net::NetworkSystem>();
+  if (gaveUp_ || !net || !net->active() || net->isServer() || !net->clientReady()) return;
+  gaveUp_ = true;
+  runtime().log().Warning("PlayerManager: the host made no character for this player; leaving");
+  GameNetwork* network = FindAndKeep(runtime(), Quarnel(runtime()).gameNetwork);
+  if (Popup* popup = runtime().FindObjectOfType<Popup>(true)) popup->Asking("The host could not make your character", nullptr, nullptr);
+  // Leaving returns to the menu (the network manager's offline scene).
+  if (network) network->Disconnect();
 }
 
 void PlayerManager::FindPlayingCharacter() {

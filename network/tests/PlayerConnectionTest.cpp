@@ -198,6 +198,14 @@ TEST(PlayerConnection, AnUnknownPresetMakesNothingAndLeavesTheConnectionWithoutA
   EXPECT_EQ(Connectors(match->client(1)), 0u) << "the connector went with its one request";
   EXPECT_EQ(match->host().FindObjectsOfType<CharacterSystem>().size(), 2u);
   EXPECT_EQ(match->host().log().Count("AQUI"), 2);
+  EXPECT_TRUE(match->host().log().Contains("no character could be made for connection", eng::LogLevel::Warning));
+
+  // The player is not left in a world without a body: after the time-out its device leaves.
+  EXPECT_TRUE(match->net(1).active());
+  match->StepFrames(static_cast<int>(PlayerManager::kSpawnTimeoutSeconds / 0.02) + 10);
+  EXPECT_FALSE(match->net(1).active());
+  EXPECT_TRUE(match->client(1).log().Contains("the host made no character", eng::LogLevel::Warning));
+  EXPECT_TRUE(match->net(2).active()) << "the player with a character plays on";
 }
 
 // The connectors of this match ask only when told; returns the client's connector.
