@@ -31,6 +31,8 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   // What a client's drop may do: land within the body's direct reach, this many times a second.
   static constexpr float kDropReach = 6.0f;
   static constexpr size_t kDropsPerSecond = 5;
+  // An equipment text holds a few characters per attachment point; anything longer is not one of ours.
+  static constexpr size_t kMaxEquipmentTextLength = 4096;
 
   eng::Template DefaultHand;
   std::vector<eng::Ref<ItemSticker>> itemStickers;

@@ -16,11 +16,6 @@
 
 namespace game {
 
-namespace {
-// An equipment text holds a few characters per attachment point; anything longer is not one of ours.
-constexpr std::size_t kMaxEquipmentTextLength = 4096;
-}  // namespace
-
 bool CharacterInventory::TextsAllowed() const {
   return runtime().scenes().ActiveScene().buildIndex != kTextlessSceneIndex;
 }
@@ -120,7 +115,12 @@ void CharacterInventory::OnInventoryChanged(std::string text) {
 
 void CharacterInventory::CmdUpdateOtherInventory(std::string text) {
   if (text.size() > kMaxEquipmentTextLength) {
-    runtime().log().Warning("equipment text of " + std::to_string(text.size()) + " characters refused");
+    const std::string why = "equipment text of " + std::to_string(text.size()) + " characters refused";
+    if (FromRemoteClient()) {
+      Refuse("CmdUpdateOtherInventory", why);
+    } else {
+      runtime().log().Warning(why);
+    }
     return;
   }
   if (text != StickerTextData.Get()) StickerTextData = text;

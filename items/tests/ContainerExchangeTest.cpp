@@ -188,6 +188,16 @@ TEST_F(ContainerExchange, WornEquipmentReachesTheHost) {
   mine->UpdateInventoryToAll();
   ASSERT_TRUE(StepUntil([&] { return hostCopy->itemStickers[0]->ItemIndex == kHelmet; }));
   EXPECT_EQ(hostCopy->StickerTextData.Get().rfind("4,", 0), 0u);
+
+  // A text over the cap changes nothing on the host and is refused where it is counted.
+  const std::string worn = hostCopy->StickerTextData.Get();
+  const uint64_t refused = host->net->counters().refusedRequests;
+  mine->Command(&CharacterInventory::CmdUpdateOtherInventory, std::string(CharacterInventory::kMaxEquipmentTextLength + 1, '7'));
+  StepBoth(5);
+  EXPECT_EQ(hostCopy->StickerTextData.Get(), worn);
+  EXPECT_EQ(hostCopy->itemStickers[0]->ItemIndex, kHelmet);
+  EXPECT_EQ(host->net->counters().refusedRequests, refused + 1);
+  EXPECT_TRUE(host->rt.log().Contains("equipment text of", eng::LogLevel::Warning));
 }
 
 // The host cannot see what a client holds, but refuses a drop no hand could make: nothing, an item
