@@ -76,7 +76,9 @@ void CharacterSystem::CmdInteractive(glm::vec3 origin, glm::vec3 direction) {
   if (!AcceptFinite("CmdInteractive", origin) || !AcceptFinite("CmdInteractive", direction)) return;
   // A ray cast from across the map would let a client pick up anything anywhere.
   if (glm::length(origin - transform().position()) > kRayOriginSlack || glm::length(direction) <= 0.0f) {
-    runtime().log().Warning("CmdInteractive refused on \"" + gameObject().name + "\": the ray does not start at the body");
+    const std::string why = "the ray does not start at the body";
+    if (FromRemoteClient()) return (void)Refuse("CmdInteractive", why);
+    runtime().log().Warning("CmdInteractive refused on \"" + gameObject().name + "\": " + why);
     return;
   }
   if (rayActive) rayActive->ActiveRay(origin, direction, kInteractReach);
@@ -86,8 +88,9 @@ void CharacterSystem::CmdDirectObjectInteractive(eng::Ref<eng::GameObject> objec
   eng::GameObject* target = objectid.Get();
   if (!target) return;
   if (glm::length(target->transform().position() - transform().position()) > kDirectReach) {
-    runtime().log().Warning("CmdDirectObjectInteractive refused on \"" + gameObject().name + "\": \"" + target->name +
-                            "\" is out of reach");
+    const std::string why = "\"" + target->name + "\" is out of reach";
+    if (FromRemoteClient()) return (void)Refuse("CmdDirectObjectInteractive", why);
+    runtime().log().Warning("CmdDirectObjectInteractive refused on \"" + gameObject().name + "\": " + why);
     return;
   }
   target->SendMessage("Pickup", eng::Ref<eng::GameObject>(&gameObject()));

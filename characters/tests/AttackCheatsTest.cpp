@@ -89,6 +89,20 @@ TEST_F(AttackCheats, AShotFiresOnlyTheGunInTheHandsWithItsCatalogueValues) {
   EXPECT_TRUE(wall.Hits.empty());
 }
 
+// The interaction ray starts at the body: one said to start across the map picks nothing up there.
+TEST_F(AttackCheats, AnInteractionRayFromFarAwayPicksNothingUp) {
+  HitRecorder& far = PlaceTarget(match.host->rt, {0, 1, 31});
+  HitRecorder& near = PlaceTarget(match.host->rt, {0, 1, 2});
+  const uint64_t before = Refused(*match.host->net);
+  mine->Command(&CharacterSystem::CmdInteractive, glm::vec3(0, 1, 29.5f), glm::vec3(0, 0, 1));
+  match.Step(5);
+  EXPECT_TRUE(far.Heard.empty());
+  EXPECT_EQ(Refused(*match.host->net), before + 1);
+  mine->Command(&CharacterSystem::CmdInteractive, glm::vec3(0, 1, 0.5f), glm::vec3(0, 0, 1));
+  match.Step(5);
+  EXPECT_EQ(near.Heard, std::vector<std::string>{"Pickup"}) << "from the body it reaches";
+}
+
 TEST(DeathCheats, AClientCannotAnnounceADeath) {
   DamageMatch match;
   DamageProbe& crate = match.SpawnCrate({0, 0, 0}, match.ClientConnection());
