@@ -260,6 +260,19 @@ TEST_F(RaysMatch, ThrowSpawnsTheThrowablesObjectForTheThrower) {
   ASSERT_TRUE(match.StepUntil([&] { return grenades(*match.client).size() == 1; }, 20));
   DamageBase* copy = grenades(*match.client)[0]->GetComponent<DamageBase>();
   EXPECT_TRUE(match.StepUntil([&] { return copy->OwnerID.Get() == hostCopy->NetID.Get(); }, 20));
+
+  // A modified client throws with a force of its choosing: cut to the throwable's own, and counted.
+  const uint64_t refused = match.host->net->counters().refusedRequests;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->Command(&CharacterSystem::CmdRequestThrowObject, glm::vec3(0, 1.5f, 0.5f), glm::quat(1, 0, 0, 0),
+                  std::string("QN3"), glm::vec3(0, 0, 5000));
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return grenades(*match.host).size() == 2; }, 10));
+  eng::GameObject* hard = grenades(*match.host)[1];
+  auto* body = hard->GetComponent<eng::Rigidbody>();
+  EXPECT_LE(body->velocity().z, ThrowableItem::kDefaultMaxThrowForce / body->Mass + 0.5f);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, refused + 1);
 }
 
 }  // namespace

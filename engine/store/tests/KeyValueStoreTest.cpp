@@ -508,6 +508,28 @@ TEST(KeyValueStoreUnreadable, FileIsKeptAsideIntactAndAFreshStoreOpens) {
   }
 }
 
+// A leftover write-ahead log would be replayed into the fresh store: it goes aside with its file.
+TEST(KeyValueStoreUnreadable, ASideFileGoesAsideWithTheStore) {
+  TempDir dir;
+  const std::string path = dir.File("device.db");
+  WriteBytes(path, RandomBytes(2 * 4096, 11));
+  const std::string wal = RandomBytes(4096, 12);
+  WriteBytes(path + "-wal", wal);
+  Reports reports;
+  {
+    auto store = OpenOrFail(path, reports);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->KeyCount(), 0u);
+    store->SetInt("fresh", 1);
+    store->CommitFrame();
+  }
+  EXPECT_EQ(ReadBytes(path + ".unreadable-1-wal"), wal);
+  EXPECT_NE(ReadBytes(path + "-wal"), wal) << "the old log is not left beside the fresh store";
+  auto reopened = OpenOrFail(path, reports);
+  ASSERT_NE(reopened, nullptr);
+  ExpectHolds(*reopened, "fresh", 1);
+}
+
 TEST(KeyValueStoreUnreadable, EarlierSetAsideFilesAreNeverOverwritten) {
   TempDir dir;
   const std::string path = dir.File("device.db");
