@@ -4,7 +4,7 @@
 // The input is a scene file. A top-level "templates" object, {"name": TEMPLATE, ...}, is loaded
 // first as in-memory templates, so the fuzzer reaches templates, template instances and
 // "template:NAME" references without files; the device's data folder is the game's own (its build
-// list, layers, demo templates and animators).
+// list, layers, world templates and animators).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
