@@ -143,15 +143,21 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   // `fromslot`: the sender's own slot the items left, where a refusal puts them back (-1: any).
   void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut, int fromslot);
   void CmdRemoveItemSync(int index, int num, std::string expectedItemId);
-  void CmdPutCollector(std::string itemid, int invid, int num, int numtag);
+  // `heldid`/`heldnum`: what the sender saw in the box's slot; `swapped`: its own slot took that in
+  // exchange, so a refusal must give it back its own items and take those away.
+  void CmdPutCollector(std::string itemid, int invid, int num, int numtag, std::string heldid, int heldnum,
+                       bool swapped);
   void AddItemByCollectorSync(const Slot& slot);
   void AddItemByCollectorSync(const Slot& slot, int num, int shortcut);
   void RemoveItemByCollectorSync(const Slot& slot, int num);
-  void PutCollectorSync(const Slot& item, int invindex);
+  // `swapped`: an own slot put into the box, taking the box slot's contents in exchange (false for a
+  // move between two box slots).
+  void PutCollectorSync(const Slot& item, int invindex, bool swapped = true);
   // The host's answers when it refuses an exchange, so the client undoes its half.
   void TargetReturnItems(std::string itemid, int num, int numtag, int fromslot);
   void TargetTakeBackItems(std::string itemid, int num);
   void TargetExchangeRefused(std::string reason);
+  void TargetPutRefused(std::string itemid, int num, int numtag, std::string heldid, int heldnum, bool swapped);
   int ExchangeRefusals() const { return exchangeRefusals_; }
 
   void Awake() override;
@@ -178,6 +184,7 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
     eng::net::TargetRpc(t, "TargetReturnItems", &CharacterInventory::TargetReturnItems);
     eng::net::TargetRpc(t, "TargetTakeBackItems", &CharacterInventory::TargetTakeBackItems);
     eng::net::TargetRpc(t, "TargetExchangeRefused", &CharacterInventory::TargetExchangeRefused);
+    eng::net::TargetRpc(t, "TargetPutRefused", &CharacterInventory::TargetPutRefused);
   }
 
  private:

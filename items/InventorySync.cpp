@@ -187,24 +187,34 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expec
   }
 }
 
-void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag) {
-  if (!ExchangeAllowed("CmdPutCollector", num)) {
-    Target(CommandSender(), &CharacterInventory::TargetExchangeRefused, std::string("container not reachable"));
-    return;
-  }
+void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag, std::string heldid,
+                                         int heldnum, bool swapped) {
+  auto undo = [&] {
+    Target(CommandSender(), &CharacterInventory::TargetPutRefused, itemid, num, numtag, heldid, heldnum, swapped);
+  };
+  auto refuse = [&](const std::string& why) {
+    ++exchangeRefusals_;
+    if (FromRemoteClient()) {
+      Refuse("CmdPutCollector", why);
+    } else {
+      runtime().log().Warning("CmdPutCollector refused: " + why);
+    }
+    undo();
+  };
+  if (!ExchangeAllowed("CmdPutCollector", num)) return undo();
   CharacterInventory* peer = PeerTrade.Get();
   ItemManager* manager = Manager();
-  std::string why;
-  if (!manager || !manager->GetItemDataByID(itemid)) {
-    why = "unknown item";
-  } else if (invid < 0 || invid >= static_cast<int>(peer->Items.size()) || !peer->Items[invid]) {
-    why = "no container slot " + std::to_string(invid);
+  if (!manager || !manager->GetItemDataByID(itemid)) return refuse("unknown item");
+  if (invid < 0 || invid >= static_cast<int>(peer->Items.size()) || !peer->Items[invid]) {
+    return refuse("no container slot " + std::to_string(invid));
   }
-  if (!why.empty()) {
-    ++exchangeRefusals_;
-    runtime().log().Warning("CmdPutCollector refused: " + why);
-    Target(CommandSender(), &CharacterInventory::TargetExchangeRefused, why);
-    return;
+  // The sender took what it saw there; the box must have held just that, or something appears from
+  // nothing.
+  const ItemCollector& slot = *peer->Items[invid];
+  const std::string holds = slot.Item ? slot.Item->ItemID : std::string();
+  const int count = slot.Item ? slot.Num : 0;
+  if (holds != heldid || (!heldid.empty() && count != heldnum)) {
+    return refuse("container slot " + std::to_string(invid) + " does not hold what the put took from it");
   }
   peer->putCollector(itemid, invid, num, numtag);
 }
@@ -237,10 +247,16 @@ void CharacterInventory::RemoveItemByCollectorSync(const Slot& slot, int num) {
   Command(&CharacterInventory::CmdRemoveItemSync, index, num, expected);
 }
 
-void CharacterInventory::PutCollectorSync(const Slot& item, int invindex) {
+void CharacterInventory::PutCollectorSync(const Slot& item, int invindex, bool swapped) {
   if (!item) return;
+  // What this device sees in the box's slot: the host checks it still holds that.
+  CharacterInventory* peer = PeerTrade.Get();
+  const bool inBox = peer && invindex >= 0 && invindex < static_cast<int>(peer->Items.size()) && peer->Items[invindex];
+  const ItemCollector* held = inBox ? peer->Items[invindex].get() : nullptr;
+  const std::string heldid = held && held->Item ? held->Item->ItemID : std::string();
+  const int heldnum = held && held->Item ? held->Num : 0;
   Command(&CharacterInventory::CmdPutCollector, item->Item ? item->Item->ItemID : std::string(), invindex, item->Num,
-          item->NumTag);
+          item->NumTag, heldid, heldnum, swapped);
 }
 
 void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numtag, int fromslot) {
@@ -273,6 +289,18 @@ void CharacterInventory::TargetTakeBackItems(std::string itemid, int num) {
   ItemManager* manager = Manager();
   runtime().log().Warning("the container no longer holds " + itemid + "; taking back " + std::to_string(num));
   if (manager) RemoveItem(manager->GetItemDataByID(itemid), num);
+}
+
+void CharacterInventory::TargetPutRefused(std::string itemid, int num, int numtag, std::string heldid, int heldnum,
+                                          bool swapped) {
+  ++exchangeRefusals_;
+  runtime().log().Warning("container put refused; undoing it here");
+  if (!swapped) return;  // a move between two box slots changed nothing here
+  ItemManager* manager = Manager();
+  if (!manager) return;
+  // Undo the exchange: what was taken from the box goes, what was put comes back.
+  if (!heldid.empty() && heldnum > 0) RemoveItem(manager->GetItemDataByID(heldid), heldnum);
+  if (num > 0) AddItemByItemDataNoLimit(manager->GetItemDataByID(itemid), num, numtag, -1);
 }
 
 void CharacterInventory::TargetExchangeRefused(std::string reason) {

@@ -1,4 +1,6 @@
 // A client exchanging items with a storage box that the host holds, over the in-memory network.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "items/ContainerAccess.h"
@@ -122,7 +124,7 @@ TEST_F(ContainerExchange, RefusedExchangesLoseAndDuplicateNothing) {
   const int before = hostCopy->ExchangeRefusals();
   mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN404"), 1, -1, -1, -1);
   mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN1"), 0, -1, -1, -1);
-  mine->Command(&CharacterInventory::CmdPutCollector, std::string("QN1"), 0, -5, -1);
+  mine->Command(&CharacterInventory::CmdPutCollector, std::string("QN1"), 0, -5, -1, std::string(), 0, false);
   StepBoth();
   EXPECT_EQ(hostCopy->ExchangeRefusals(), before + 3);
   EXPECT_EQ(HostContainerCount(kBandage), 2);
@@ -150,6 +152,43 @@ TEST_F(ContainerExchange, RefusedItemsGoBackToTheSlotTheyCameFrom) {
   mine->AddItemByCollectorSync(second, 50, -1);
   StepBoth();
   EXPECT_EQ(HostContainerCount(kAmmo), 5);
+}
+
+// A swap of an own slot with a box slot: the host checks the box slot held what the client took in
+// exchange; when it did not, the client gets its own items back and loses what it never got.
+TEST_F(ContainerExchange, APutIsCheckedAgainstWhatTheBoxSlotHeld) {
+  {
+    eng::Runtime::Scope h(host->rt);
+    host->container->AddItemByItemData(host->Item(kBandage), 2, -1, -1);
+  }
+  eng::Runtime::Scope c(client->rt);
+  Slot seen = std::make_shared<ItemCollector>();  // what a modified client claims the box holds
+  seen->Item = client->Item(kRifle);
+  seen->ItemIndex = kRifle;
+  seen->Num = 1;
+  client->container->Items.push_back(seen);
+  const int ammoSlot = static_cast<int>(std::find(mine->Items.begin(), mine->Items.end(), ammo) - mine->Items.begin());
+  const uint64_t refused = host->net->counters().refusedRequests;
+  mine->PutCollectorSync(ammo, 0);
+  mine->PutCollector(seen, ammoSlot);  // the own slot takes the rifle in exchange
+  EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 1);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kBandage), 2) << "the box keeps its bandages";
+  EXPECT_EQ(HostContainerCount(kAmmo), 0);
+  EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 0) << "the rifle the box never held is taken back";
+  EXPECT_EQ(mine->GetItemNum(client->Item(kAmmo)), 10) << "the ammunition comes back";
+  EXPECT_EQ(host->net->counters().refusedRequests, refused + 1);
+
+  // Seen as it is, the same swap goes through.
+  seen->Item = client->Item(kBandage);
+  seen->ItemIndex = kBandage;
+  seen->Num = 2;
+  Slot own = mine->GetItemCollectorByItemIndex(kAmmo);
+  ASSERT_TRUE(own);
+  mine->PutCollectorSync(own, 0);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 10);
+  EXPECT_EQ(HostContainerCount(kBandage), 0);
 }
 
 TEST_F(ContainerExchange, TakingMoreThanTheBoxStillHoldsGivesOnlyWhatWasThere) {
