@@ -3,6 +3,8 @@
 #include "characters/FPSItemEquipment.h"
 #include "items/CharacterInventory.h"
 #include "items/DetectarObjetos_Tesk.h"
+#include "items/ItemCooker.h"
+#include "items/ItemCrafterManager.h"
 #include "items/ItemData.h"
 #include "items/ItemEquipment.h"
 #include "items/ItemManager.h"
@@ -20,6 +22,8 @@ void RegisterItemTypes() {
   eng::RegisterType<FPSItemEquipment>();
   eng::RegisterType<DetectarObjetos_Tesk>();
   eng::RegisterType<PlayerHUDCanvas>();
+  eng::RegisterType<ItemCrafterManager>();
+  eng::RegisterType<ItemCooker>();
 }
 
 }  // namespace game
