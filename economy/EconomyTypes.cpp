@@ -1,6 +1,10 @@
 #include "economy/EconomyTypes.h"
 
+#include "economy/ADSHOW.h"
+#include "economy/AdmobTesk.h"
+#include "economy/GoldPremiado.h"
 #include "economy/LinkActive.h"
+#include "economy/RewardedVideo.h"
 #include "economy/Moregames.h"
 #include "economy/RateSystem.h"
 #include "engine/scene/Types.h"
@@ -11,6 +15,11 @@ void RegisterEconomyTypes() {
   eng::RegisterType<RateSystem>();
   eng::RegisterType<Moregames>();
   eng::RegisterType<LinkActive>();
+  eng::RegisterType<AdmobTesk>();
+  eng::RegisterType<ADSHOW>();
+  eng::RegisterType<RewardedVideo>();
+  eng::RegisterType<GoldPremiado>();
+  eng::RegisterType<eng::rewards::DailyRewards>();
 }
 
 }  // namespace game
