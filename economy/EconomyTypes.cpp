@@ -2,7 +2,10 @@
 
 #include "economy/ADSHOW.h"
 #include "economy/AdmobTesk.h"
+#include "economy/DailyGiftController.h"
+#include "economy/DailyGiftItem.h"
 #include "economy/GoldPremiado.h"
+#include "economy/IntegrationDailyRewards.h"
 #include "economy/LinkActive.h"
 #include "economy/RewardedVideo.h"
 #include "economy/Moregames.h"
@@ -20,6 +23,9 @@ void RegisterEconomyTypes() {
   eng::RegisterType<RewardedVideo>();
   eng::RegisterType<GoldPremiado>();
   eng::RegisterType<eng::rewards::DailyRewards>();
+  eng::RegisterType<DailyGiftController>();
+  eng::RegisterType<DailyGiftItem>();
+  eng::RegisterType<IntegrationDailyRewards>();
 }
 
 }  // namespace game

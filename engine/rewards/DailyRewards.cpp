@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "engine/runtime/Format.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
 
@@ -14,19 +15,7 @@ struct Single {
   Ref<DailyRewards> instance;
 };
 
-int64_t LocalDayNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  // Days since the epoch of the local calendar date.
-  int y = local.tm_year + 1900, m = local.tm_mon + 1, d = local.tm_mday;
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+int64_t LocalDayNow() { return fmt::DateTime::Local(std::time(nullptr)).DaysSinceEpoch(); }
 
 }  // namespace
 
