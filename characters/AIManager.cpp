@@ -33,12 +33,9 @@ TargetCollector* AIManager::FindTargetTag(const std::string& tag) {
 }
 
 bool AIManager::IsPlayerAround(const glm::vec3& position, float distance) {
+  // Reads what the controllers asked for; asking is theirs.
   auto it = TargetList.find(PlayerTag);
-  if (it == TargetList.end()) {
-    FindTargetTag(PlayerTag);
-    it = TargetList.find(PlayerTag);
-  }
-  it->second.IsActive = true;
+  if (it == TargetList.end()) return false;
   for (const eng::Ref<eng::GameObject>& target : it->second.Targets) {
     eng::GameObject* obj = target.Get();
     if (obj && glm::distance(obj->transform().position(), position) <= distance) return true;
