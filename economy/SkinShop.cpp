@@ -187,7 +187,7 @@ void ConfirmPanel::Buy() {
 
 // ---- menu start -----------------------------------------------------------------------------------
 
-void ShopStartDefaults::Awake() {
+void ShopStartDefaults::Start() {
   NewShop_Tesk* shop = Shop.Get();
   if (!shop || shop->ListaSkin.empty()) return;
   const Skins& free = shop->ListaSkin[0];

@@ -149,7 +149,7 @@ class ShopStartDefaults : public eng::Behaviour {
  public:
   VK_COMPONENT(ShopStartDefaults)
   eng::Ref<NewShop_Tesk> Shop;
-  void Awake() override;
+  void Start() override;
   static void Describe(auto& t) { t.Field("Shop", &ShopStartDefaults::Shop); }
 };
 
