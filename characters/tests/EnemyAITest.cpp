@@ -15,7 +15,6 @@
 #include "characters/Vida_EnemyBar.h"
 #include "characters/ZombieDamage.h"
 #include "characters/tests/CharacterMatch.h"
-#include "characters/tests/RayTargets.h"
 #include "economy/GoldWallet.h"
 #include "engine/physics/Navigation.h"
 #include "engine/physics/NavMeshAgent.h"
@@ -32,16 +31,27 @@ class StrikeClock : public eng::Behaviour {
   VK_COMPONENT(StrikeClock)
   std::vector<double> When;
   std::vector<int32_t> By;
+  std::vector<DamagePackage> Hits;
   void OnHit(DamagePackage pack) {
     When.push_back(runtime().time().time);
     By.push_back(pack.ID);
+    Hits.push_back(pack);
   }
   static void Describe(auto& t) { t.Method("OnHit", &StrikeClock::OnHit); }
 };
 
-void RegisterAITestTypes() {
-  eng::RegisterType<StrikeClock>();
-  eng::RegisterType<HitRecorder>();
+void RegisterAITestTypes() { eng::RegisterType<StrikeClock>(); }
+
+// A small box at `position` that writes down what strikes it.
+StrikeClock& PlaceTarget(eng::Runtime& rt, const glm::vec3& position, const std::string& tag = "Untagged",
+                         const glm::vec3& size = glm::vec3(1.0f)) {
+  RegisterAITestTypes();
+  eng::Runtime::Scope scope(rt);
+  eng::GameObject* box = rt.CreateObject("Target");
+  box->tag = tag;
+  box->transform().SetPosition(position);
+  box->AddComponent<eng::BoxCollider>()->Size = size;
+  return *box->AddComponent<StrikeClock>();
 }
 
 // A host (and, when asked, a client) with a baked navigation mesh over the test ground, the AI
@@ -319,11 +329,11 @@ TEST(AnimalBite, ReachesWhatItsSweepSays) {
     bool bitten;
   } spots[] = {{0.0f, 2.0f, true}, {60.0f, 2.0f, true}, {89.0f, 2.0f, true},
                {91.0f, 2.0f, false}, {150.0f, 2.0f, false}, {0.0f, 4.5f, false}};
-  std::vector<HitRecorder*> targets;
+  std::vector<StrikeClock*> targets;
   for (const Spot& s : spots) {
     const float r = glm::radians(s.degrees);
     targets.push_back(&PlaceTarget(match.host->rt, {std::sin(r) * s.distance, 0, std::cos(r) * s.distance}, "Untagged",
-                                   nullptr, glm::vec3(0.1f)));
+                                   glm::vec3(0.1f)));
   }
   match.Step();
   {
@@ -450,7 +460,7 @@ TEST(CarStrikes, OnlyTheDriversDeviceEarnsAndOnlyForTheCarItDrives) {
     driven.control = c.control;
     ActivePlayerVehicle(rt).vehicle = &driven;
     ActivePlayerVehicle(rt).alive = damage;
-    HitRecorder& zombie = PlaceTarget(rt, {0, 0, 2}, c.enemy ? "Enemy" : "Untagged");
+    StrikeClock& zombie = PlaceTarget(rt, {0, 0, 2}, c.enemy ? "Enemy" : "Untagged");
     damage->OnTriggerEnter(*zombie.gameObject().GetComponent<eng::Collider>());
     EXPECT_EQ(ReadGold(rt.store()), c.strikes ? 1 : 0);
     ASSERT_EQ(zombie.Hits.size(), c.strikes ? 1u : 0u);
@@ -467,7 +477,7 @@ TEST(CarStrikes, OnlyTheDriversDeviceEarnsAndOnlyForTheCarItDrives) {
   rt.AddModule<eng::PhysicsWorld>(rt);
   auto* damage = rt.CreateObject("Car")->AddComponent<ZombieDamage>();
   rt.Step(kFrame);
-  HitRecorder& zombie = PlaceTarget(rt, {0, 0, 2}, "Enemy");
+  StrikeClock& zombie = PlaceTarget(rt, {0, 0, 2}, "Enemy");
   damage->OnTriggerEnter(*zombie.gameObject().GetComponent<eng::Collider>());
   EXPECT_EQ(ReadGold(rt.store()), 0);
   EXPECT_TRUE(zombie.Hits.empty());
