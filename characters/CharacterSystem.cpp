@@ -14,6 +14,7 @@
 #include "core/GameManager.h"
 #include "core/Quarnel.h"
 #include "engine/anim/Animator.h"
+#include "engine/net/NetworkIdentity.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
@@ -100,7 +101,9 @@ void CharacterSystem::UpdatePosition() {
     OnTransformSyn();
     SendTransform();
     const bool remotePlayer = !IsMine && !IsAIBody();
-    const bool aiOnClient = IsAIBody() && !isServer();
+    // Off the network (a game without the layer) the AI body is moved here, not trailed.
+    const bool networked = identity() && identity()->spawned();
+    const bool aiOnClient = IsAIBody() && networked && !isServer();
     if (remotePlayer || aiOnClient) Interpolate();
   }
 
