@@ -26,6 +26,8 @@ void Vida_EnemyBar::UpdateBarra(uint8_t vida, uint8_t Vidamax) {
 void Vida_EnemyBar::LateUpdate() {
   if (!Player) Player = runtime().FindWithTag("Player");
   eng::GameObject* player = Player.Get();
+  // Until a player body exists (a spectator, the walking eye) the bar faces the camera.
+  if (!player) player = runtime().FindWithTag("MainCamera");
   if (!player) return;
   glm::vec3 toPlayer = player->transform().position() - transform().position();
   toPlayer.y = 0.0f;

@@ -12,6 +12,8 @@
 #include "engine/physics/Navigation.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/Text.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 
@@ -43,6 +45,33 @@ TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
   EXPECT_NEAR(end.y, start.y, 0.05f) << "the eye keeps its height over flat ground";
   EXPECT_GT(end.y, 1.0f);
   EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// The coin in front of the start is taken by walking into it; the balance shows top right.
+TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  EXPECT_EQ(rt.store().GetInt("Gold"), 0);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  const int gold = rt.store().GetInt("Gold");
+  EXPECT_GE(gold, 1) << "walking through the coin paid nothing";
+  EXPECT_LE(gold, 2) << "one coin early in a life pays 1 or 2";
+  eng::GameObject* label = rt.Find("GoldTexto");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetComponent<eng::ui::Text>()->text, std::to_string(gold));
+  EXPECT_TRUE(label->GetComponent<eng::ui::Text>()->enabled()) << "the display shows after the first second";
 }
 
 // A player standing in the town: the nearest zombie finds it on the navigation mesh and walks at
