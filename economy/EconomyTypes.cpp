@@ -1,5 +1,6 @@
 #include "economy/EconomyTypes.h"
 
+#include "economy/Botoes.h"
 #include "economy/Coin.h"
 #include "economy/GoldSystem.h"
 #include "economy/LinkActive.h"
@@ -31,6 +32,7 @@ void RegisterEconomyTypes() {
   eng::RegisterType<Shop_Tesk>();
   eng::RegisterType<ShopUp_Tesk>();
   eng::RegisterType<TextureControl>();
+  eng::RegisterType<Botoes>();
 }
 
 }  // namespace game

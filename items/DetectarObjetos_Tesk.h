@@ -10,6 +10,9 @@ class DetectarObjetos_Tesk : public eng::Behaviour {
  public:
   VK_COMPONENT(DetectarObjetos_Tesk)
   bool Inventaryfull = false;
+  bool NPCClose = false;    // someone to talk to is in front
+  bool Automatico = false;  // the held gun fires while the trigger is held
+  bool itemuse = false;     // the thing in hand is used, not fired
 };
 
 }  // namespace game

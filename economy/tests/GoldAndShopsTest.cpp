@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/tests/CharacterMatch.h"
+#include "economy/Botoes.h"
 #include "economy/Coin.h"
 #include "economy/EconomyTypes.h"
 #include "economy/GoldSystem.h"
@@ -15,13 +16,16 @@
 #include "economy/ShopTopTier.h"
 #include "economy/ShowGold.h"
 #include "economy/SkinShop.h"
+#include "economy/ToggleShop.h"
 #include "economy/WeaponShop.h"
 #include "engine/physics/Physics.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Templates.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/store/KeyValueStore.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
+#include "items/DetectarObjetos_Tesk.h"
 
 namespace game {
 namespace {
@@ -391,6 +395,94 @@ TEST(ShopStats, TopTierIsTheCapOfTheShippedCatalogue) {
   EXPECT_EQ(shop->DanoMax, ShopTopTier::Dano);
   EXPECT_EQ(shop->VidaMax, ShopTopTier::Vida);
   EXPECT_FLOAT_EQ(shop->VelocidadeMax, ShopTopTier::Velocidade);
+}
+
+TEST(ToggleShop, UnownedLookIsTriedOnThenBoughtWhenTheGoldCovers) {
+  eng::Runtime rt{Device("toggle")};
+  eng::Runtime::Scope scope(rt);
+  eng::Material& material = eng::RenderWorld::Of(rt).materials.Get("Medic");
+  material.texture = {"textures/skins/survivor.png"};
+  eng::GameObject* root = rt.CreateObject("Toggles");
+  auto* panel = root->AddComponent<ShopUp_Tesk>();
+  auto* button = root->AddComponent<Shop_Tesk>();
+  button->SkinTexture = {"textures/skins/medic.png"};
+  button->SkinTexture0 = {"textures/skins/survivor.png"};
+  button->SkinMaterial = "Medic";
+  button->SkinName = "Medic";
+  button->Value = 30;
+  button->ShopPanel = panel;
+  button->Error = rt.CreateObject("Error");
+  button->Error->SetActive(false);
+  panel->Buy.push_back(button);
+  rt.Step(kFrame);
+
+  button->Action();  // no gold: tried on, and the error shows
+  EXPECT_EQ(material.texture.path, "textures/skins/medic.png");
+  EXPECT_TRUE(button->Error->activeSelf());
+  EXPECT_EQ(rt.store().GetInt("MedicB"), 0);
+  button->Action();  // tapped again: off
+  EXPECT_EQ(material.texture.path, "textures/skins/survivor.png");
+
+  rt.store().SetInt("Gold", 30);
+  button->Error->SetActive(false);
+  button->Action();
+  EXPECT_EQ(rt.store().GetInt("MedicB"), 1);
+  EXPECT_EQ(ReadGold(rt.store()), 0);
+  EXPECT_EQ(material.texture.path, "textures/skins/medic.png");
+  EXPECT_FALSE(button->Error->activeSelf());
+  button->Action();  // owned: toggles for free
+  button->Action();
+  EXPECT_EQ(ReadGold(rt.store()), 0);
+  EXPECT_EQ(material.texture.path, "textures/skins/medic.png");
+}
+
+TEST(ActionButtons, HandsDecideWhichButtonsShowAndTheFullNoticeFades) {
+  eng::Runtime rt{Device("hud")};
+  eng::Runtime::Scope scope(rt);
+  eng::GameObject* view = rt.CreateObject("FPSItemView");
+  auto* mira = view->AddComponent<DetectarObjetos_Tesk>();
+  auto* panel = rt.CreateObject("Buttons")->AddComponent<Botoes>();
+  eng::Ref<eng::GameObject>* slots[] = {&panel->UseButton, &panel->FireButton, &panel->On, &panel->Off,
+                                        &panel->Axe, &panel->Granade, &panel->NPCTalk, &panel->FullInventory};
+  const char* names[] = {"Use", "Fire", "On", "Off", "Axe", "Grenade", "Talk", "Full"};
+  for (int i = 0; i < 8; ++i) *slots[i] = rt.CreateObject(names[i]);
+  rt.Step(kFrame);
+  ASSERT_EQ(panel->MiraTiro.Get(), mira) << "the detector is found on \"FPSItemView\"";
+  auto shown = [&] {
+    std::string out;
+    for (int i = 0; i < 6; ++i) {
+      if ((*slots[i])->activeSelf()) out += std::string(out.empty() ? "" : " ") + names[i];
+    }
+    return out;
+  };
+  struct Case {
+    void (Botoes::*call)();
+    bool automatic;
+    const char* visible;
+    bool itemuse;
+  } cases[] = {{&Botoes::AtivouUse, false, "Use", true},          {&Botoes::Machado, false, "Axe", false},
+               {&Botoes::Granada, false, "Grenade", true},        {&Botoes::DesativouUse, true, "Off", false},
+               {&Botoes::DesativouUse, false, "On", false}};
+  for (const Case& c : cases) {
+    mira->Automatico = c.automatic;
+    (panel->*c.call)();
+    EXPECT_EQ(shown(), c.visible);
+    EXPECT_EQ(mira->itemuse, c.itemuse);
+  }
+  // A semi-automatic gun keeps the fire button as it was.
+  panel->FireButton->SetActive(true);
+  panel->DesativouUse();
+  EXPECT_EQ(shown(), "Fire On");
+
+  panel->FullInventory->SetActive(false);
+  mira->Inventaryfull = true;
+  mira->NPCClose = true;
+  rt.Step(kFrame);
+  EXPECT_FALSE(mira->Inventaryfull);
+  EXPECT_TRUE(panel->FullInventory->activeSelf());
+  EXPECT_TRUE(panel->NPCTalk->activeSelf());
+  RunFor(rt, 2.1f);
+  EXPECT_FALSE(panel->FullInventory->activeSelf());
 }
 
 }  // namespace
