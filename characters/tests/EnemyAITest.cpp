@@ -223,6 +223,21 @@ TEST(EnemyAuthority, ClientsOnlyWatchTheHostsZombieMove) {
   EXPECT_EQ(copy->ObjectTarget.Get(), nullptr) << "the client made a decision of its own";
   EXPECT_LT(glm::distance(copy->transform().position(), zombie.transform().position()), 1.5f);
   EXPECT_GT(glm::distance(copy->transform().position(), clientStart), 3.0f) << "the client's copy did not move";
+
+  // A tampered client that makes the zombie strike, bite, move or change state is refused and counted.
+  auto* zombieCopy = match.client->Copy<HumanCharacter>(*zombie.character);
+  ASSERT_NE(zombieCopy, nullptr);
+  const uint64_t refusedBefore = match.host->net->counters().refusedCommands;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    zombieCopy->Command(&CharacterSystem::CmdOriginDamage);
+    zombieCopy->Command(&CharacterSystem::CmddoOverlapDamage, glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), uint8_t{200}, 50.0f,
+                        -1.0f, int32_t{-1}, uint8_t{0});
+    zombieCopy->Command(&CharacterSystem::CmdUpdateTransform, glm::vec3(0, 0, 0), 0.0f);
+  }
+  match.Step(3);
+  EXPECT_EQ(match.host->net->counters().refusedCommands, refusedBefore + 3);
+  EXPECT_TRUE(player.IsAlive) << "the forged 200-point bite landed";
 }
 
 // ---- spawner ----------------------------------------------------------------------------------------
