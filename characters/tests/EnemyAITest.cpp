@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/AICharacterController.h"
 #include "characters/AICharacterControllerNav.h"
 #include "characters/AIManager.h"
 #include "characters/AnimalCharacter.h"
@@ -238,6 +239,22 @@ TEST(EnemyAuthority, ClientsOnlyWatchTheHostsZombieMove) {
   match.Step(3);
   EXPECT_EQ(match.host->net->counters().refusedCommands, refusedBefore + 3);
   EXPECT_TRUE(player.IsAlive) << "the forged 200-point bite landed";
+}
+
+TEST(EnemyChase, WalkingControllerGoesStraightAtItsTargetThroughTheMotor) {
+  AIMatch match;
+  HumanCharacter& player = match.SpawnPlayer(0, {0, 0, 0});
+  HumanCharacter& body = match.SpawnAI({0, 0, 10});  // a human body with a motor, no agent
+  body.PrimaryWeaponDistance = 1.5f;
+  AICharacterController* ai;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    ai = body.gameObject().AddComponent<AICharacterController>();
+  }
+  match.RunFor(8.0f);
+  EXPECT_EQ(ai->ObjectTarget.Get(), &player.gameObject());
+  EXPECT_FLOAT_EQ(ai->DistanceAttack, 1.5f) << "the reach comes from the body's weapon";
+  EXPECT_LT(glm::distance(body.transform().position(), player.transform().position()), 6.0f) << "8 s at 0.7 m/s from 10 m";
 }
 
 // ---- spawner ----------------------------------------------------------------------------------------
