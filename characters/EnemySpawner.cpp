@@ -13,6 +13,15 @@
 
 namespace game {
 
+void EnemySpawner::Awake() {
+  // Every device loads the spawner with its scene, so each knows the templates the host will create.
+  if (auto* net = runtime().GetModule<eng::net::NetworkSystem>()) {
+    for (const eng::Template& prefab : Objectman) {
+      if (prefab) net->RegisterSpawnable(prefab);
+    }
+  }
+}
+
 void EnemySpawner::Start() {
   indexSpawn = Objectman.empty() ? 0 : runtime().random().Range(0, static_cast<int>(Objectman.size()));
   timetemp = runtime().time().time;
@@ -42,10 +51,13 @@ eng::GameObject* EnemySpawner::SpawnAt(const eng::Template& prefab, const glm::v
   const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
   auto* net = runtime().GetModule<eng::net::NetworkSystem>();
   if (net && net->active()) {
-    GameNetwork* manager = FindAndKeep<GameNetwork>(runtime(), Quarnel(runtime()).gameNetwork);
-    return manager ? manager->RequestSpawnObject(prefab, position, identity) : nullptr;
+    if (GameNetwork* manager = FindAndKeep<GameNetwork>(runtime(), Quarnel(runtime()).gameNetwork)) {
+      return manager->RequestSpawnObject(prefab, position, identity);
+    }
   }
-  return runtime().Instantiate(prefab, position, identity);  // a game played without the network layer
+  eng::GameObject* made = runtime().Instantiate(prefab, position, identity);
+  if (made && net && net->active()) net->Spawn(*made);  // a match without the game's network manager
+  return made;
 }
 
 void EnemySpawner::Update() {

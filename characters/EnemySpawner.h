@@ -34,6 +34,7 @@ class EnemySpawner : public eng::Behaviour {
   // The first point straight below `position` within kGroundSearch, or `position` itself.
   glm::vec3 DetectGround(const glm::vec3& position) const;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 

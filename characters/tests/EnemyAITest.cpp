@@ -341,6 +341,32 @@ TEST_F(SpawnerWorld, WithoutTemplatesItDoesNothing) {
   EXPECT_TRUE(spawner->spawnList.empty());
 }
 
+// On the network the host spawns for everyone; each device knows the templates from its own spawner.
+TEST(EnemySpawnerMatch, HostSpawnsOnEveryDeviceAndClientsSpawnNothing) {
+  AIMatch match(true);
+  match.SpawnPlayer(match.ClientConnection(), {0, 0, 60});
+  EnemySpawner* spawners[2];
+  CharacterDevice* devices[] = {match.host.get(), match.client.get()};
+  for (int i = 0; i < 2; ++i) {
+    eng::Runtime::Scope scope(devices[i]->rt);
+    eng::GameObject* ring = devices[i]->rt.CreateObject("Spawner");
+    ring->transform().SetPosition({0, 0, -90});
+    spawners[i] = ring->AddComponent<EnemySpawner>();
+    spawners[i]->Objectman = {devices[i]->rt.templates().Find("characters/TestCrate")};
+    spawners[i]->MaxObject = 2;
+    spawners[i]->Awake();  // the scene's spawner wakes with its fields set
+  }
+  match.RunFor(7.0f);
+  ASSERT_EQ(spawners[0]->spawnList.size(), 2u);
+  EXPECT_TRUE(spawners[1]->spawnList.empty()) << "a client spawned on its own";
+  for (const auto& made : spawners[0]->spawnList) {
+    ASSERT_TRUE(made.Get());
+    auto* copy = match.client->Copy<DamageManager>(*made->GetComponent<DamageManager>());
+    EXPECT_NE(copy, nullptr) << "the client never got the host's spawn";
+  }
+  EXPECT_EQ(match.client->net->counters().unknownAssets, 0u);
+}
+
 // ---- animals --------------------------------------------------------------------------------------
 
 TEST(AnimalBite, ReachesWhatItsSweepSays) {
