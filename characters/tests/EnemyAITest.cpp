@@ -12,6 +12,7 @@
 #include "characters/AIManager.h"
 #include "characters/AnimalCharacter.h"
 #include "characters/EnemySpawner.h"
+#include "characters/NavAgent.h"
 #include "characters/VehicleSeams.h"
 #include "characters/Vida_EnemyBar.h"
 #include "characters/ZombieDamage.h"
@@ -255,6 +256,27 @@ TEST(EnemyChase, WalkingControllerGoesStraightAtItsTargetThroughTheMotor) {
   EXPECT_EQ(ai->ObjectTarget.Get(), &player.gameObject());
   EXPECT_FLOAT_EQ(ai->DistanceAttack, 1.5f) << "the reach comes from the body's weapon";
   EXPECT_LT(glm::distance(body.transform().position(), player.transform().position()), 6.0f) << "8 s at 0.7 m/s from 10 m";
+}
+
+TEST(TetheredFollower, JumpsBackWhenItStraysAndGoesWithItsOwner) {
+  eng::Runtime rt{CharacterDevice::Options("follower")};
+  eng::Runtime::Scope scope(rt);
+  eng::GameObject* owner = rt.CreateObject("Owner");
+  owner->transform().SetPosition({1, 0, 1});
+  eng::GameObject* follower = rt.CreateObject("Follower");
+  auto* tether = follower->AddComponent<NavAgent>();
+  tether->Owner = owner;
+  follower->transform().SetPosition({1.5f, 0, 1});  // within the limit: stays
+  rt.Step(kFrame);
+  EXPECT_EQ(follower->transform().position(), glm::vec3(1.5f, 0, 1));
+  follower->transform().SetPosition({2.0f, 0, 1});  // exactly the limit: back to the owner
+  rt.Step(kFrame);
+  EXPECT_EQ(follower->transform().position(), glm::vec3(1, 0, 1));
+  EXPECT_FALSE(tether->SetTarget({5, 0, 5})) << "no agent, no path";
+  owner->transform().SetLocalScale(glm::vec3(0.0f));
+  rt.Step(kFrame);
+  rt.Step(kFrame);
+  EXPECT_EQ(rt.Find("Follower"), nullptr);
 }
 
 // ---- spawner ----------------------------------------------------------------------------------------
