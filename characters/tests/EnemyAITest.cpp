@@ -134,7 +134,7 @@ TEST(EnemyTargets, ChaseRangeDecidesWhichPlayersAreTakenAndKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "distance " << c.distance << " rush " << c.rush);
     AIMatch match;
-    HumanCharacter& player = match.SpawnPlayer(0, {0, 0, 0});
+    match.SpawnPlayer(0, {0, 0, 0});
     AICharacterControllerNav& zombie = match.SpawnZombie({0, 0, c.distance});
     zombie.RushMode = c.rush;
     match.NextDecision(zombie);  // asks for the players

@@ -195,6 +195,25 @@ TEST(LifeTimer, AnotherPlayersBodyKeepsNoTimerOnThisDevice) {
 
 // ---- shops --------------------------------------------------------------------------------------
 
+Skins Skin(const std::string& name, int price, int dano, float speed, int vida) {
+  Skins s;
+  s.SkinName = name;
+  s.Texture = {"textures/" + name + ".png"};
+  s.Value = price;
+  s.Dano = dano;
+  s.Velocidade = speed;
+  s.Vida = vida;
+  return s;
+}
+
+Rifles Rifle(const std::string& name, int itemIndex, int price) {
+  Rifles r;
+  r.RifleName = name;
+  r.ItemIndex = itemIndex;
+  r.Valor = price;
+  return r;
+}
+
 // A carousel of three skins with its confirmation panel, built as the menu holds them.
 struct SkinShopScreen {
   eng::Runtime rt{Device("menu")};
@@ -207,9 +226,7 @@ struct SkinShopScreen {
     eng::GameObject* screen = rt.CreateObject("Skin Shop");
     screen->SetActive(false);
     shop = screen->AddComponent<NewShop_Tesk>();
-    shop->ListaSkin = {Skins{"Survivor", {"textures/survivor.png"}, 0, 5, 2.0f, 100},
-                       Skins{"Ranger", {"textures/ranger.png"}, 50, 8, 2.5f, 150},
-                       Skins{"Scout", {"textures/scout.png"}, 80, 3, 3.0f, 120}};
+    shop->ListaSkin = {Skin("Survivor", 0, 5, 2.0f, 100), Skin("Ranger", 50, 8, 2.5f, 150), Skin("Scout", 80, 3, 3.0f, 120)};
     shop->Gold = rt.CreateObject("Price", &screen->transform());
     shop->UsingIcon = rt.CreateObject("Using", &screen->transform());
     shop->ActionObject = rt.CreateObject("Action", &screen->transform());
@@ -301,7 +318,7 @@ TEST(SkinShop, MissingStatsGetTheFreeSkinsAtMenuStartAndDamageIsNeverNegative) {
   eng::GameObject* screen = rt.CreateObject("Skin Shop");
   screen->SetActive(false);  // the shop is never opened
   auto* shop = screen->AddComponent<NewShop_Tesk>();
-  shop->ListaSkin = {Skins{"Weakling", {}, 0, 3, 1.5f, 90}};
+  shop->ListaSkin = {Skin("Weakling", 0, 3, 1.5f, 90)};
   rt.CreateObject("Menu")->AddComponent<ShopStartDefaults>()->Shop = shop;
   rt.Step(kFrame);
   EXPECT_EQ(rt.store().GetInt("Damage", -1), 0) << "a rating of 3 stores 0, not -2";
@@ -323,7 +340,7 @@ TEST(WeaponShop, BuyingSelectsTheWeaponAndTheMenuCharacterHoldsIt) {
     eng::GameObject* screen = rt.CreateObject("Weapon Shop");
     screen->SetActive(false);
     auto* shop = screen->AddComponent<Shop_Guns>();
-    shop->ListaRifles = {Rifles{"AK47", 0, 30, 8, 0}, Rifles{"M4", 2, 28, 10, 120}};
+    shop->ListaRifles = {Rifle("AK47", 0, 0), Rifle("M4", 2, 120)};
     eng::GameObject* panel = rt.CreateObject("Confirm Rifle");
     panel->SetActive(false);
     auto* confirm = panel->AddComponent<ConfirmPanelRifle>();
