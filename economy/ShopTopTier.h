@@ -1,13 +1,10 @@
 #pragma once
-// The best upgrades the shops sell. A host caps what a joining player says it bought at these, so
-// they move together with the shops' catalogue (a test keeps the shipped catalogue under them).
+// The best stats a skin of the shops sells. A host holds every player's bought upgrades to these,
+// so a device that writes its own store gains no more than the top skin gives.
 namespace game {
 
-struct ShopTopTier {
-  static constexpr int Dano = 10;               // skin damage rating; stored as "Damage" = Dano - 5
-  static constexpr int Damage = Dano - 5;
-  static constexpr float Velocidade = 3.0f;     // walking speed ("Velocidade")
-  static constexpr int Vida = 200;              // maximum health ("Vida")
-};
+inline constexpr int kTopTierVida = 200;            // maximum hit points
+inline constexpr float kTopTierVelocidade = 3.0f;   // walking speed, metres per second
+inline constexpr int kTopTierDamage = 20;           // damage bonus of every shot
 
 }  // namespace game

@@ -56,7 +56,7 @@ class NewShop_Tesk : public eng::Behaviour {
 
   eng::Ref<eng::GameObject> GoldText;
   std::vector<Skins> ListaSkin;  // entry 0 is the free starting skin
-  int DanoMax = 10;
+  int DanoMax = 25;
   int VidaMax = 200;
   float VelocidadeMax = 3.0f;
   std::string SkinMaterial = "Player";  // the shared material of the player's body

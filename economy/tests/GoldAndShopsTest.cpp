@@ -1,6 +1,7 @@
 // The device's gold: the wallet's rules, what a coin pays and that it pays once, the life timer of
 // the device's own player, the displays; and the shops that spend it, with the stats every player
 // body reads back.
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -403,15 +404,25 @@ TEST(ShopStats, TopTierIsTheCapOfTheShippedCatalogue) {
   ASSERT_NE(shop, nullptr);
   ASSERT_GE(shop->ListaSkin.size(), 2u);
   EXPECT_EQ(shop->ListaSkin[0].Value, 0) << "the first skin is free";
+  // Nothing sold beyond what a host lets a player bring, and the best skin reaches it.
+  int bestDamage = 0, bestVida = 0;
+  float bestSpeed = 0.0f;
   for (const Skins& skin : shop->ListaSkin) {
     SCOPED_TRACE(skin.SkinName);
-    EXPECT_LE(skin.Dano, ShopTopTier::Dano);
-    EXPECT_LE(skin.Velocidade, ShopTopTier::Velocidade);
-    EXPECT_LE(skin.Vida, ShopTopTier::Vida);
+    EXPECT_LE(StoredDamage(skin.Dano), kTopTierDamage);
+    EXPECT_LE(skin.Velocidade, kTopTierVelocidade);
+    EXPECT_LE(skin.Vida, kTopTierVida);
+    bestDamage = std::max(bestDamage, StoredDamage(skin.Dano));
+    bestSpeed = std::max(bestSpeed, skin.Velocidade);
+    bestVida = std::max(bestVida, skin.Vida);
   }
-  EXPECT_EQ(shop->DanoMax, ShopTopTier::Dano);
-  EXPECT_EQ(shop->VidaMax, ShopTopTier::Vida);
-  EXPECT_FLOAT_EQ(shop->VelocidadeMax, ShopTopTier::Velocidade);
+  EXPECT_EQ(bestDamage, kTopTierDamage);
+  EXPECT_FLOAT_EQ(bestSpeed, kTopTierVelocidade);
+  EXPECT_EQ(bestVida, kTopTierVida);
+  // The bars are full at the top tier.
+  EXPECT_EQ(StoredDamage(shop->DanoMax), kTopTierDamage);
+  EXPECT_EQ(shop->VidaMax, kTopTierVida);
+  EXPECT_FLOAT_EQ(shop->VelocidadeMax, kTopTierVelocidade);
 }
 
 TEST(ToggleShop, UnownedLookIsTriedOnThenBoughtWhenTheGoldCovers) {
