@@ -110,10 +110,13 @@ bool AICharacterController::TargetIsDead() const {
 bool AICharacterController::Strike() {
   CharacterSystem* body = character.Get();
   if (!body || Now() - attackTemp <= AttackDelay) return false;
-  body->DoDamage();
-  body->AttackAnimation();
-  // Off the network the animation's command has nowhere to go: play it here.
-  if (!body->identity() || !body->identity()->spawned()) body->PlayAttackAnimation(true, body->AttackType);
+  if (body->identity() && body->identity()->spawned()) {
+    body->DoDamage();
+    body->AttackAnimation();
+  } else {
+    // Off the network no host counts hits and the commands have nowhere to go: only the swing shows.
+    body->PlayAttackAnimation(true, body->AttackType);
+  }
   attackTemp = Now();
   return true;
 }
