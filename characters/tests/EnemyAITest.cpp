@@ -352,6 +352,14 @@ TEST_F(SpawnerWorld, PlayerTooCloseKeepsItOffWhateverOtherPlayersDo) {
   EXPECT_EQ(Living(), 0u) << "enemies appeared in sight of a player";
 }
 
+TEST_F(SpawnerWorld, WithoutTheRingRuleItSpawnsWhereverPlayersAre) {
+  spawner->PlayerEnter = false;
+  player->transform().SetPosition({5, 0, 0});
+  Run(7.0f);
+  EXPECT_EQ(Living(), 2u) << "one every TimeSpawn";
+  EXPECT_TRUE(spawner->OnActive);
+}
+
 TEST_F(SpawnerWorld, WithoutTemplatesItDoesNothing) {
   spawner->Objectman.clear();
   player->transform().SetPosition({150, 0, 0});
