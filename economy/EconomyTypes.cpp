@@ -6,6 +6,7 @@
 #include "economy/LinkActive.h"
 #include "economy/Moregames.h"
 #include "economy/RateSystem.h"
+#include "economy/ShopScreens.h"
 #include "economy/ShowGold.h"
 #include "economy/SkinShop.h"
 #include "economy/ToggleShop.h"
@@ -33,6 +34,7 @@ void RegisterEconomyTypes() {
   eng::RegisterType<ShopUp_Tesk>();
   eng::RegisterType<TextureControl>();
   eng::RegisterType<Botoes>();
+  eng::RegisterType<ShopScreens>();
 }
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "economy/EconomyTypes.h"
 #include "economy/GoldSystem.h"
 #include "economy/GoldWallet.h"
+#include "economy/ShopScreens.h"
 #include "economy/ShopTopTier.h"
 #include "economy/ShowGold.h"
 #include "economy/SkinShop.h"
@@ -24,6 +25,7 @@
 #include "engine/scene/Templates.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Ui.h"
 #include "items/DetectarObjetos_Tesk.h"
@@ -423,6 +425,59 @@ TEST(ShopStats, TopTierIsTheCapOfTheShippedCatalogue) {
   EXPECT_EQ(StoredDamage(shop->DanoMax), kTopTierDamage);
   EXPECT_EQ(shop->VidaMax, kTopTierVida);
   EXPECT_FLOAT_EQ(shop->VelocidadeMax, kTopTierVelocidade);
+}
+
+// The screens the menu places, driven through their own buttons.
+TEST(ShopScreensData, ButtonsOfTheShippedScreensBrowseAndBuy) {
+  eng::Runtime rt{Device("screens")};
+  eng::Runtime::Scope scope(rt);
+  rt.store().SetInt("Gold", 160);
+  eng::GameObject* screens = rt.Instantiate(rt.templates().Find("economy/Shops"), glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+  ASSERT_NE(screens, nullptr);
+  rt.Step(kFrame);
+  auto press = [&](const char* path) {
+    eng::Transform* t = screens->transform().Find(path);
+    auto* button = t ? t->gameObject().GetComponent<eng::ui::Button>() : nullptr;
+    EXPECT_TRUE(button && button->Press()) << path;
+    rt.Step(kFrame);
+  };
+  auto text = [&](const char* path) {
+    eng::Transform* t = screens->transform().Find(path);
+    auto* label = t ? t->gameObject().GetComponent<eng::ui::Text>() : nullptr;
+    return label ? label->text : std::string("(none)");
+  };
+  eng::GameObject* skins = &screens->transform().Find("Skin Shop")->gameObject();
+  EXPECT_FALSE(skins->activeSelf()) << "the menu opens the shop";
+  EXPECT_EQ(rt.store().GetInt("Vida", -1), 100) << "the free skin's stats without opening the shop";
+  EXPECT_EQ(text("Gold"), "160");
+
+  screens->GetComponent<ShopScreens>()->ShowSkins();
+  rt.Step(kFrame);
+  EXPECT_EQ(text("Skin Shop/Name"), "Survivor");
+  press("Skin Shop/Right");
+  EXPECT_EQ(text("Skin Shop/Name"), "Ranger");
+  EXPECT_EQ(text("Skin Shop/Action/Label"), "Buy");
+  press("Skin Shop/Action");
+  EXPECT_EQ(text("Confirm/Name"), "Ranger");
+  press("Confirm/Buy");
+  EXPECT_EQ(ReadGold(rt.store()), 10);
+  EXPECT_EQ(text("Gold"), "10");
+  EXPECT_EQ(rt.store().GetInt("Ranger"), 1);
+
+  press("Skin Shop/Right");  // "Medic", 300: too dear
+  press("Skin Shop/Action");
+  press("Confirm/Buy");
+  eng::GameObject* error = &screens->transform().Find("Not Enough Gold")->gameObject();
+  EXPECT_TRUE(error->activeSelf());
+  press("Not Enough Gold/OK");
+  EXPECT_FALSE(error->activeSelf());
+  EXPECT_EQ(ReadGold(rt.store()), 10);
+
+  press("Skin Shop/To Weapons");
+  EXPECT_FALSE(skins->activeSelf());
+  EXPECT_EQ(text("Weapon Shop/Name"), "AK47");
+  press("Weapon Shop/Close");
+  EXPECT_FALSE(screens->transform().Find("Weapon Shop")->gameObject().activeSelf());
 }
 
 TEST(ToggleShop, UnownedLookIsTriedOnThenBoughtWhenTheGoldCovers) {
