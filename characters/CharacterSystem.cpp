@@ -14,7 +14,6 @@
 #include "core/GameManager.h"
 #include "core/Quarnel.h"
 #include "engine/anim/Animator.h"
-#include "engine/net/NetworkIdentity.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
@@ -102,8 +101,7 @@ void CharacterSystem::UpdatePosition() {
     SendTransform();
     const bool remotePlayer = !IsMine && !IsAIBody();
     // Off the network (a game without the layer) the AI body is moved here, not trailed.
-    const bool networked = identity() && identity()->spawned();
-    const bool aiOnClient = IsAIBody() && networked && !isServer();
+    const bool aiOnClient = IsAIBody() && isClient() && !isServer();
     if (remotePlayer || aiOnClient) Interpolate();
   }
 
