@@ -10,8 +10,8 @@ class DetectarObjetos_Tesk : public eng::Behaviour {
  public:
   VK_COMPONENT(DetectarObjetos_Tesk)
   bool Inventaryfull = false;
+  bool Automatico = false;  // the fire-mode switch: the gun fires on its own at what it aims at
   bool NPCClose = false;    // someone to talk to is in front
-  bool Automatico = false;  // the held gun fires while the trigger is held
   bool itemuse = false;     // the thing in hand is used, not fired
 };
 
