@@ -373,27 +373,34 @@ TEST(WeaponShop, BuyingSelectsTheWeaponAndTheMenuCharacterHoldsIt) {
   }
 }
 
-// What the shops wrote reaches the bodies of this device's players, on the host and on a client.
+// What the shop wrote on each device reaches that player's body, on the host and on the client: the
+// join carries the device's own upgrades and the host puts them on the body.
 TEST(ShopStats, PlayerBodiesReadTheStatKeysOnHostAndClient) {
   CharacterMatch match;
-  struct Side {
-    CharacterDevice* device;
-    int connection;
-    int damage;
-    float speed;
-  } sides[] = {{match.host.get(), 0, 3, 2.5f}, {match.client.get(), match.ClientConnection(), 5, 3.0f}};
-  for (const Side& s : sides) {
-    s.device->rt.store().SetInt("Damage", s.damage);
-    s.device->rt.store().SetFloat("Velocidade", s.speed);
-  }
+  WriteSkinStats(match.host->rt.store(), Skin("Ranger", 150, 8, 2.5f, 150), true);
+  WriteSkinStats(match.client->rt.store(), Skin("Soldier", 600, 25, 3.0f, 200), true);
   HumanCharacter& hostBody = match.SpawnPlayer(0);
   HumanCharacter& visitor = match.SpawnPlayer(match.ClientConnection());
   HumanCharacter* clientOwn = match.OnClient(visitor);
-  ASSERT_NE(clientOwn, nullptr);
+  HumanCharacter* hostOnClient = match.OnClient(hostBody);
+  ASSERT_TRUE(clientOwn && hostOnClient);
+  struct Case {
+    const char* what;
+    HumanCharacter* body;
+    int hpmax;
+    float speed;
+  } cases[] = {{"host's body on the host", &hostBody, 150, 2.5f},
+               {"host's body on the client", hostOnClient, 150, 2.5f},
+               {"client's body on the host", &visitor, 200, 3.0f},
+               {"client's body on the client", clientOwn, 200, 3.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.body->HPmax, c.hpmax);
+    EXPECT_FLOAT_EQ(c.body->GetCurrentMoveSpeed(), c.speed);
+  }
+  // The damage bonus counts where shots are decided.
   EXPECT_EQ(hostBody.Dano, 3);
-  EXPECT_FLOAT_EQ(hostBody.GetCurrentMoveSpeed(), 2.5f);
-  EXPECT_FLOAT_EQ(clientOwn->GetCurrentMoveSpeed(), 3.0f) << "the client's body walks at the speed its device bought";
-  EXPECT_EQ(clientOwn->Dano, 5);
+  EXPECT_EQ(visitor.Dano, 20);
 }
 
 TEST(ShopStats, TopTierIsTheCapOfTheShippedCatalogue) {
