@@ -8,6 +8,7 @@
 #include "core/QuarnelManager.h"
 #include "engine/scene/Types.h"
 #include "network/NetworkTypes.h"
+#include "persistence/CharacterSaveLink.h"
 #include "persistence/PlayerSave.h"
 
 namespace game {
@@ -20,6 +21,7 @@ void RegisterCoreTypes() {
   eng::RegisterType<GUILevelPresetSelector>();
   eng::RegisterType<GUILevelPresetsLoader>();
   eng::RegisterType<PlayerSave>();
+  eng::RegisterType<CharacterSaveLink>();
   RegisterNetworkTypes();
 }
 

@@ -124,7 +124,9 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   EXPECT_FALSE(made.empty());
   EXPECT_EQ(store().GetString("UID"), made);
   EXPECT_TRUE(rt->log().Contains("UID is not assigned"));
-  EXPECT_TRUE(rt->log().Contains("UID is generated " + made));
+  // Only a short tag of the identity reaches the log: the identity is the key to the player's records.
+  EXPECT_TRUE(rt->log().Contains("UID is generated " + PlayerSave::IdentityTag(made)));
+  EXPECT_FALSE(rt->log().Contains(made));
 
   // The next run of the application reads it back.
   auto next = MakeDevice();
@@ -132,7 +134,7 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   LoadScene(*next, "menu", json::array({Obj("QuarnelManager"), Obj("GameManager"), Obj("PlayerSave")}));
   next->Step(0.02f);
   EXPECT_EQ(Quarnel(*next).gameManager->UserID, made);
-  EXPECT_TRUE(next->log().Contains("UID is " + made));
+  EXPECT_TRUE(next->log().Contains("UID is " + PlayerSave::IdentityTag(made)));
   EXPECT_FALSE(next->log().Contains("UID is generated"));
 }
 
