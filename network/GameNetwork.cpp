@@ -56,7 +56,14 @@ void GameNetwork::HostGameSolo(const std::string& levelname) {
   onlineScene = levelname;
   MatchSelected.reset();
   maxConnections = 1;
+  // A game alone takes no one's port and is reached by no one: any free port on loopback.
+  const std::string address = networkAddress;
+  const int port = networkPort;
+  networkAddress = "127.0.0.1";
+  networkPort = 0;
   StartHost();
+  networkAddress = address;
+  networkPort = port;
 }
 
 void GameNetwork::HostGame(const std::string& levelname, bool online) {
