@@ -26,13 +26,24 @@ void CharacterCreatorCanvas::ShowMessage(const std::string& text) {
   if (Message) Message->text = text;
 }
 
+void CharacterCreatorCanvas::Start() {
+  Setup();
+  // The list drawn when the panel was shown is cleared by Setup; draw it again unless creating the
+  // first character just did.
+  if (!createdInSetup_) runtime().StartRoutine(*this, LoadCharacters());
+}
+
 void CharacterCreatorCanvas::Setup() {
+  createdInSetup_ = false;
   ClearCanvas();
   indexCharacter = runtime().store().GetInt(kChosenIndexKey);
   PlayerSave* save = Save(runtime());
   if (!save) return;
   Characters = save->LoadAllCharacters();
-  if (Characters.empty()) CreateCharacter(Nome);
+  if (Characters.empty()) {
+    CreateCharacter(Nome);
+    createdInSetup_ = !Characters.empty();
+  }
 }
 
 void CharacterCreatorCanvas::CreateCharacter(eng::Ref<eng::ui::InputField> textName) {
@@ -48,9 +59,13 @@ void CharacterCreatorCanvas::CreateCharacter(eng::Ref<eng::ui::InputField> textN
   }
   if (!manager->CreateCharacter(*name)) return;
   ShowMessage("");
+  runtime().store().SetInt(kFirstKey, 1);
+  // From the new-character panel, back to the list that now holds it (the list is hidden until then,
+  // and a hidden list's routine would not run).
+  auto* menu = runtime().FindObjectOfType<MainMenuManager>();
+  if (menu && menu->IsPanelOpened("NewCharacter")) menu->OpenPanelByName("LoadCharacter");
   Setup();
   runtime().StartRoutine(*this, LoadCharacters());
-  runtime().store().SetInt(kFirstKey, 1);
 }
 
 eng::Routine CharacterCreatorCanvas::LoadCharacters() {
@@ -126,7 +141,10 @@ void CharacterCreatorCanvas::RemoveCharacter(int index) {
 
 void CharacterBadge::Start() {
   PlayerSave* save = Save(runtime());
-  if (save && save->LoadAllCharacters().size() == 1) PlayThisCharacter();
+  CharacterCreatorCanvas* creator = CharacterCreatorS.Get();
+  if (!save || !creator || creator->autoChoiceMade || save->LoadAllCharacters().size() != 1) return;
+  creator->autoChoiceMade = true;
+  PlayThisCharacter();
 }
 
 void CharacterBadge::PlayThisCharacter() {

@@ -32,8 +32,11 @@ class CharacterCreatorCanvas : public eng::Behaviour {
   int indexCharacter = 0;
   eng::Ref<eng::ui::InputField> Nome;
   eng::Ref<eng::ui::Text> Message;  // why a name was refused
+  // A single character is chosen for the player once per visit of the menu; after that the list
+  // stays, so the player can come back to it and delete that character.
+  bool autoChoiceMade = false;
 
-  void Start() override { Setup(); }
+  void Start() override;
   void Setup();
   eng::Routine LoadCharacters();
   void DrawCharactersToCanvas();
@@ -59,6 +62,7 @@ class CharacterCreatorCanvas : public eng::Behaviour {
  private:
   void ClearCanvas();
   void ShowMessage(const std::string& text);
+  bool createdInSetup_ = false;
 };
 
 // One tile of the list: the kind's icon, the name, and the play and delete buttons.

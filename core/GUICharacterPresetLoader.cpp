@@ -35,6 +35,7 @@ void GUICharacterPresetLoader::Draw() {
       rect->anchoredPosition = {margin + (w + kGap) * static_cast<float>(i) + w * 0.5f, kGap};
     }
     tile->transform().SetLocalScale(scale);
+    tile->name = preset.Name.empty() ? "Preset " + std::to_string(i) : preset.Name;
     if (auto* shown = tile->GetComponent<GUICharacterPreset>()) {
       if (shown->GUIImage) shown->GUIImage->sprite.path = preset.Icon.path;
       if (shown->Name) shown->Name->text = preset.Name;
@@ -47,11 +48,11 @@ void GUICharacterPresetLoader::Draw() {
 
 void GUICharacterPreset::Select() {
   if (auto* menu = runtime().FindObjectOfType<MainMenuManager>()) menu->OpenPanelByName("NewCharacter");
-  if (auto* creator = runtime().FindObjectOfType<CharacterCreatorCanvas>()) creator->SelectCreateCharacter(Index);
+  if (auto* creator = runtime().FindObjectOfType<CharacterCreatorCanvas>(true)) creator->SelectCreateCharacter(Index);
 }
 
 void GUICharacterPreset::Hover() {
-  auto* loader = runtime().FindObjectOfType<GUICharacterPresetLoader>();
+  auto* loader = runtime().FindObjectOfType<GUICharacterPresetLoader>(true);
   if (loader && loader->Description) loader->Description->text = Description;
 }
 

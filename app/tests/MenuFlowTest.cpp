@@ -1,0 +1,345 @@
+// The game as a player starts it, headless: the start scene, the menu's buttons, character creation
+// and choice, the world list, entering the world, the pause menu and leaving it again.
+#include <gtest/gtest.h>
+
+#include "app/GameTypes.h"
+#include "characters/CharacterSystem.h"
+#include "core/CharacterCreatorCanvas.h"
+#include "core/CharacterManager.h"
+#include "core/FadeComponent.h"
+#include "core/GameManager.h"
+#include "core/GameMenu.h"
+#include "core/GUICharacterPresetLoader.h"
+#include "core/InterstitialAd.h"
+#include "core/MainMenuManager.h"
+#include "core/Quarnel.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scenes.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using game::Quarnel;
+
+// One device running the game's own scenes with every module, stepped at 50 frames a second.
+struct Game {
+  eng::Runtime rt;
+  explicit Game(const std::function<void(eng::KeyValueStore&)>& storeBefore = {}) : rt(Options()) {
+    eng::Runtime::Scope scope(rt);
+    app::RegisterGameTypes();
+    app::AddModules(rt, true);
+    if (storeBefore) storeBefore(rt.store());
+  }
+  static eng::RuntimeOptions Options() {
+    eng::RuntimeOptions o;
+    o.dataDir = VK_DATA_DIR;
+    o.echoLevel = eng::LogLevel::Off;
+    return o;
+  }
+  void Open(const std::string& scene) {
+    eng::Runtime::Scope scope(rt);
+    std::string error;
+    ASSERT_TRUE(rt.scenes().LoadSceneNow(scene, &error)) << error;
+    Step();
+  }
+  void Step(int frames = 1) {
+    eng::Runtime::Scope scope(rt);
+    for (int i = 0; i < frames; ++i) rt.Step(0.02f);
+  }
+  void StepSeconds(float s) { Step(static_cast<int>(s / 0.02f + 0.5f)); }
+  std::string Scene() { return rt.scenes().ActiveScene().name; }
+  bool Shown(const std::string& path) const {
+    eng::GameObject* o = rt.Find(path);
+    return o && o->activeInHierarchy();
+  }
+  void Press(const std::string& path) {
+    eng::Runtime::Scope scope(rt);
+    eng::GameObject* o = rt.Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    auto* button = o->GetComponent<eng::ui::Button>();
+    ASSERT_NE(button, nullptr) << path;
+    ASSERT_TRUE(button->Press()) << path << " is not live";
+    Step();
+  }
+  void Type(const std::string& path, const std::string& text) {
+    eng::GameObject* o = rt.Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    o->GetComponent<eng::ui::InputField>()->SetText(text);
+  }
+  std::string TextOf(const std::string& path) const {
+    eng::GameObject* o = rt.Find(path);
+    auto* t = o ? o->GetComponent<eng::ui::Text>() : nullptr;
+    return t ? t->text : "<missing>";
+  }
+  void Key(eng::Key key) {
+    auto* input = rt.GetModule<eng::Input>();
+    input->KeyDown(key);
+    Step();
+    input->KeyUp(key);
+    Step();
+  }
+  game::GameManager& gm() { return *Quarnel(rt).gameManager; }
+  game::MainMenuManager* menu() { return rt.FindObjectOfType<game::MainMenuManager>(); }
+  std::vector<eng::GameObject*> Badges() {
+    std::vector<eng::GameObject*> out;
+    // The list's panel may be hidden (a single character opens the next panel at once).
+    auto* creator = rt.FindObjectOfType<game::CharacterCreatorCanvas>(true);
+    if (creator && creator->Canvas) {
+      for (eng::Transform* t : creator->Canvas->transform().children()) out.push_back(&t->gameObject());
+    }
+    return out;
+  }
+  game::CharacterSystem* PlayerBody() {
+    for (auto* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
+      if (c->isLocalPlayer()) return c;
+    }
+    return nullptr;
+  }
+};
+
+void TwoCharacters(eng::KeyValueStore& s) {
+  s.SetString("CHARACTERS", ",K1,K2");
+  s.SetString("CHARACTER_K1", "Ana");
+  s.SetInt("CharacterIndex_K1", 0);
+  s.SetString("CHARACTER_K2", "Bia");
+  s.SetInt("CharacterIndex_K2", 1);
+}
+
+TEST(StartScene, OpensTheMenuAfterEightSecondsAndKeepsTheAdvertisingObject) {
+  Game g;
+  {
+    eng::Runtime::Scope scope(g.rt);
+    ASSERT_EQ(g.rt.scenes().SceneNameAt(0), "start");
+    ASSERT_EQ(g.rt.scenes().SceneNameAt(1), "mainmenu");
+  }
+  g.Open("start");
+  g.StepSeconds(4.9f);
+  EXPECT_TRUE(g.Shown("UI/Splash/Bar")) << "the bar fills for five seconds";
+  EXPECT_FALSE(g.Shown("UI/Splash/Ready"));
+  g.StepSeconds(0.2f);
+  EXPECT_FALSE(g.Shown("UI/Splash/Bar"));
+  EXPECT_TRUE(g.Shown("UI/Splash/Ready")) << "the bar gives way to the ready line once full";
+  g.StepSeconds(2.7f);
+  EXPECT_EQ(g.Scene(), "start");
+  g.StepSeconds(0.3f);
+  EXPECT_EQ(g.Scene(), "mainmenu");
+  EXPECT_TRUE(g.Shown("UI/Welcome"));
+  EXPECT_FALSE(g.Shown("UI/LoadCharacter"));
+  ASSERT_NE(g.rt.Find("ADInit"), nullptr) << "the advertising object outlives the start scene";
+  EXPECT_NE(g.menu()->anuncio.Get(), nullptr);
+}
+
+TEST(MainMenu, FirstStartMakesACharacterChoosesItAndEntersTheWorldOnce) {
+  Game g;
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  EXPECT_TRUE(g.Shown("UI/EnterWorld")) << "the only character is chosen at once";
+  ASSERT_EQ(g.Badges().size(), 1u);
+  EXPECT_EQ(g.gm().UserName, "Survivor") << "named by the name field's default text";
+  EXPECT_FALSE(g.gm().CharacterKey.empty());
+  EXPECT_EQ(g.rt.store().GetInt("First"), 1);
+  EXPECT_EQ(g.TextOf("UI/EnterWorld/CharacterName"), "Survivor");
+
+  g.Press("UI/EnterWorld/Enter");
+  EXPECT_TRUE(g.Shown("UI/Connecting"));
+  g.menu()->EnterWorld();  // a second press while entering
+  g.StepSeconds(4.5f);
+  EXPECT_EQ(g.rt.log().Count("Single Player Game"), 1) << "the second press started nothing";
+  EXPECT_EQ(g.rt.Find("ADInit"), nullptr) << "no start scene in this run, so no advertisement object";
+  g.StepSeconds(1.0f);
+  EXPECT_EQ(g.Scene(), "varnoketh");
+  game::CharacterSystem* body = g.PlayerBody();
+  ASSERT_NE(body, nullptr) << "the player's body is in the world";
+  EXPECT_EQ(body->UserName.Get(), "Survivor");
+  EXPECT_TRUE(body->IsAlive);
+}
+
+TEST(MainMenu, TwoCharactersListFiveUnitsApartAndDeletingReChooses) {
+  Game g(TwoCharacters);
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  EXPECT_TRUE(g.Shown("UI/LoadCharacter")) << "with two characters the player chooses";
+  auto badges = g.Badges();
+  ASSERT_EQ(badges.size(), 2u);
+  auto y = [](eng::GameObject* b) { return b->GetComponent<eng::ui::RectTransform>()->anchoredPosition.y; };
+  const float h = badges[0]->GetComponent<eng::ui::RectTransform>()->Height();
+  EXPECT_FLOAT_EQ(y(badges[0]), 0.0f);
+  EXPECT_FLOAT_EQ(y(badges[1]), -(h + 5.0f));
+  EXPECT_EQ(badges[0]->name, "Ana");
+  auto icon = [&](eng::GameObject* b) { return b->transform().Find("Icon")->gameObject().GetComponent<eng::ui::Image>()->sprite.path; };
+  EXPECT_NE(icon(badges[0]), icon(badges[1])) << "the two kinds look different";
+  EXPECT_EQ(g.gm().UserName, "Ana") << "the first is chosen when the list loads";
+
+  g.Press("UI/LoadCharacter/List/Content/Bia/Play");
+  EXPECT_TRUE(g.Shown("UI/EnterWorld"));
+  EXPECT_EQ(g.gm().UserName, "Bia");
+  g.Press("UI/EnterWorld/Back");
+
+  g.Press("UI/LoadCharacter/List/Content/Ana/Delete");
+  badges = g.Badges();
+  ASSERT_EQ(badges.size(), 1u);
+  EXPECT_EQ(badges[0]->name, "Bia");
+  EXPECT_EQ(g.gm().CharacterKey, "K2") << "the character now at the chosen place";
+  EXPECT_FALSE(g.rt.store().HasKey("CHARACTER_K1"));
+  EXPECT_TRUE(g.Shown("UI/EnterWorld")) << "a single character is chosen at once";
+  g.Press("UI/EnterWorld/Back");
+
+  g.Press("UI/LoadCharacter/List/Content/Bia/Delete");
+  EXPECT_TRUE(g.Badges().empty());
+  EXPECT_TRUE(g.gm().CharacterKey.empty()) << "deleting the last clears the choice";
+  g.menu()->EnterWorld();
+  g.StepSeconds(5.0f);
+  EXPECT_EQ(g.Scene(), "mainmenu") << "no game without a character";
+  EXPECT_TRUE(g.Shown("UI/LoadCharacter"));
+}
+
+TEST(MainMenu, AStoredKindOutsideThePresetsShowsNoIcon) {
+  Game g([](eng::KeyValueStore& s) {
+    TwoCharacters(s);
+    s.SetInt("CharacterIndex_K2", 7);
+    s.SetInt("CharacterIndex_K1", -2);
+  });
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  ASSERT_EQ(g.Badges().size(), 2u);
+  for (eng::GameObject* b : g.Badges()) {
+    SCOPED_TRACE(b->name);
+    EXPECT_TRUE(b->transform().Find("Icon")->gameObject().GetComponent<eng::ui::Image>()->sprite.path.empty());
+  }
+  // A list place that holds no character removes nothing.
+  auto* creator = g.rt.FindObjectOfType<game::CharacterCreatorCanvas>(true);
+  creator->RemoveCharacter(2);
+  creator->RemoveCharacter(-1);
+  g.Step();
+  EXPECT_EQ(g.rt.store().GetString("CHARACTERS"), ",K1,K2");
+  EXPECT_EQ(g.Badges().size(), 2u);
+}
+
+TEST(MainMenu, ThePresetStripIsCentredAndATilePicksTheKindOfTheNextCharacter) {
+  Game g(TwoCharacters);
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  g.Press("UI/LoadCharacter/New");
+  auto tiles = g.rt.Find("UI/NewCharacter/Strip/Content")->transform().children();
+  ASSERT_EQ(tiles.size(), 2u);
+  // View 800 wide, tiles 150 wide with 5 between: margin (800 - 310) / 2 = 245, centres at 245 + 75 and 155 on.
+  auto x = [](eng::Transform* t) { return t->gameObject().GetComponent<eng::ui::RectTransform>()->anchoredPosition.x; };
+  EXPECT_FLOAT_EQ(x(tiles[0]), 320.0f);
+  EXPECT_FLOAT_EQ(x(tiles[1]), 475.0f);
+  EXPECT_EQ(tiles[1]->Find("Name")->gameObject().GetComponent<eng::ui::Text>()->text, "Scout");
+  g.Press("UI/NewCharacter/Strip/Content/" + tiles[1]->gameObject().name);
+  tiles[1]->gameObject().GetComponent<game::GUICharacterPreset>()->Hover();
+  EXPECT_EQ(g.TextOf("UI/NewCharacter/Description"), "Light on the feet: the one who finds the supplies first.");
+  EXPECT_EQ(Quarnel(g.rt).characterManager->characterCreate.CharacterIndex, 1);
+  EXPECT_EQ(tiles[1]->gameObject().GetComponent<game::GUICharacterPreset>()->Index, 1);
+  g.Type("UI/NewCharacter/Name", "Dara");
+  g.Press("UI/NewCharacter/Create");
+  EXPECT_EQ(g.rt.store().GetString("CHARACTERS").substr(0, 7), ",K1,K2,");
+  const std::string key = g.rt.store().GetString("CHARACTERS").substr(7);
+  EXPECT_EQ(g.rt.store().GetInt("CharacterIndex_" + key), 1) << "a scout";
+}
+
+TEST(MainMenu, NamesTheRulesRefuseAreExplainedAndMakeNoCharacter) {
+  Game g(TwoCharacters);
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  g.Press("UI/LoadCharacter/New");
+  ASSERT_TRUE(g.Shown("UI/NewCharacter"));
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"   ", "Type a name for the character"},
+      {"abcdefghijklmnopqrstuvwxy", "A name has at most 24 characters"},
+      {"Ana|Bia", "A name cannot hold | , ^ ] [ < or >"},
+      {"Ana^1", "A name cannot hold | , ^ ] [ < or >"},
+      {"<b>Ana</b>", "A name cannot hold | , ^ ] [ < or >"},
+      {"Ana\tBia", "A name cannot hold control characters"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.Type("UI/NewCharacter/Name", c.name);
+    g.Press("UI/NewCharacter/Create");
+    EXPECT_EQ(g.rt.store().GetString("CHARACTERS"), ",K1,K2");
+    EXPECT_TRUE(g.Shown("UI/NewCharacter")) << "the player stays to mend the name";
+    EXPECT_EQ(g.TextOf("UI/NewCharacter/Message"), c.message);
+  }
+  g.Type("UI/NewCharacter/Name", "  Cora  ");
+  g.Press("UI/NewCharacter/Create");
+  EXPECT_TRUE(g.Shown("UI/LoadCharacter"));
+  ASSERT_EQ(g.Badges().size(), 3u);
+  EXPECT_EQ(g.Badges()[2]->name, "Cora") << "kept trimmed";
+}
+
+TEST(MainMenu, TheWorldListStoresStartSceneAndAnUnknownOneFallsBack) {
+  Game g;
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  g.Press("UI/EnterWorld/ChooseWorld");
+  ASSERT_TRUE(g.Shown("UI/SelectLevel"));
+  auto rows = g.rt.Find("UI/SelectLevel/List/Content")->transform().children();
+  ASSERT_EQ(rows.size(), 1u);
+  g.Press("UI/SelectLevel/List/Content/" + rows[0]->gameObject().name);
+  EXPECT_EQ(g.rt.store().GetString("StartScene"), "varnoketh");
+  EXPECT_TRUE(g.Shown("UI/EnterWorld")) << "back where the list was opened from";
+
+  Game stale([](eng::KeyValueStore& s) { s.SetString("StartScene", "nowhere"); });
+  stale.Open("mainmenu");
+  EXPECT_EQ(stale.menu()->SceneStart, "varnoketh");
+}
+
+TEST(InGameMenu, EscapeTwiceRestoresThePointerLockAndDisconnectReturnsToTheMenu) {
+  Game g;
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  g.Press("UI/EnterWorld/Enter");
+  g.StepSeconds(5.0f);
+  ASSERT_EQ(g.Scene(), "varnoketh");
+  auto* input = g.rt.GetModule<eng::Input>();
+  auto* pause = g.rt.FindObjectOfType<game::GameMenu>();
+  ASSERT_NE(pause, nullptr);
+  input->SetPointerLocked(true);
+  g.Key(eng::Key::Escape);
+  EXPECT_TRUE(pause->Toggle);
+  EXPECT_FALSE(input->PointerLocked());
+  g.Key(eng::Key::Escape);
+  EXPECT_FALSE(pause->Toggle);
+  EXPECT_TRUE(input->PointerLocked());
+
+  g.Key(eng::Key::Escape);
+  {
+    eng::Runtime::Scope scope(g.rt);
+    pause->Disconnect();
+  }
+  g.StepSeconds(0.5f);
+  EXPECT_EQ(g.Scene(), "mainmenu");
+  EXPECT_FALSE(input->PointerLocked());
+  EXPECT_TRUE(g.Shown("UI/Welcome"));
+}
+
+TEST(Fade, EasesTowardItsTargetAndStays) {
+  Game g;
+  g.Open("mainmenu");
+  auto* fade = g.rt.FindObjectOfType<game::FadeComponent>();
+  ASSERT_NE(fade, nullptr);
+  fade->Fade(1.0f, 0.0f, 2.0f);
+  float previous = fade->Alpha;
+  for (int i = 0; i < 50; ++i) {
+    g.Step();
+    EXPECT_LT(fade->Alpha, previous);
+    previous = fade->Alpha;
+  }
+  EXPECT_NEAR(fade->Alpha, 0.13f, 0.03f) << "a second at rate 2: (1 - 0.04)^50";
+  fade->Fade(0.0f, 1.0f);
+  g.StepSeconds(10.0f);
+  EXPECT_NEAR(fade->Alpha, 1.0f, 1e-3f);
+}
+
+}  // namespace
