@@ -1,5 +1,7 @@
 #include "app/GameStart.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 
 #include "characters/CharacterSystem.h"
@@ -8,7 +10,11 @@
 #include "core/MainMenuManager.h"
 #include "core/Quarnel.h"
 #include "engine/runtime/Format.h"
+#include "engine/runtime/Routine.h"
+#include "engine/scene/GameObject.h"
 #include "network/GameNetwork.h"
+#include "network/Popup.h"
+#include "network/PopUpPassword.h"
 #include "persistence/PlayerSave.h"
 
 namespace app {
@@ -22,6 +28,10 @@ bool ParseJoinAddress(const std::string& text, std::string& address, int& port) 
     portText = close + 1 < host.size() && host[close + 1] == ':' ? host.substr(close + 2) : std::string();
     if (close + 1 < host.size() && host[close + 1] != ':') return false;
     host = host.substr(1, close - 1);
+  } else if (std::count(host.begin(), host.end(), ':') > 1) {
+    // Bare IPv6 (no port); anything else with several colons is no address.
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) != 1) return false;
   } else if (std::count(host.begin(), host.end(), ':') == 1) {
     const size_t colon = host.find(':');
     portText = host.substr(colon + 1);
@@ -54,6 +64,58 @@ void PlayerRoster::Report(eng::Runtime& rt) {
   seen_ = std::move(now);
 }
 
+namespace {
+
+// Joins a listed match by name as the menu's match list does: ask for the list, pick the row, and
+// answer the password window when the match is private.
+class MatchJoiner : public eng::Behaviour {
+ public:
+  VK_COMPONENT(MatchJoiner)
+  std::string MatchName;
+  std::string Password;
+  static constexpr float kListWaitSeconds = 15.0f;
+  void Start() override { runtime().StartRoutine(*this, Join()); }
+  static void Describe(auto&) {}
+
+ private:
+  eng::Routine Join() {
+    using namespace game;
+    GameNetwork* network = Quarnel(runtime()).gameNetwork.Get();
+    if (!network) co_return;
+    const double until = runtime().time().time + kListWaitSeconds;
+    std::optional<MatchSummary> chosen;
+    while (!chosen && runtime().time().time < until) {
+      network->FindInternetMatch();
+      while (!network->MatchListResponse && runtime().time().time < until) co_await eng::WaitFrames{1};
+      for (const MatchSummary& m : network->MatchListResponse.value_or(std::vector<MatchSummary>{})) {
+        if (m.name == MatchName) chosen = m;
+      }
+      if (!chosen) co_await eng::WaitSeconds{1.0f};
+    }
+    if (!chosen) {
+      runtime().log().Error("no match named \"" + MatchName + "\" is listed");
+      runtime().Quit(3);
+      co_return;
+    }
+    network->GameSelected(*chosen);
+    network->JoinGame();
+    if (!chosen->isPrivate) co_return;
+    co_await eng::WaitFrames{1};  // the password window starts
+    Popup* popup = runtime().FindObjectOfType<Popup>(true);
+    PopUpPassword* field = popup ? popup->PopupPasswordObject.Get() : nullptr;
+    if (!field) {
+      runtime().log().Error("the match is private and the menu has no password window");
+      co_return;
+    }
+    field->SetPassword(Password);
+    field->Ok();
+  }
+};
+
+}  // namespace
+
+void RegisterStartTypes() { eng::RegisterType<MatchJoiner>(); }
+
 bool StartPlannedGame(eng::Runtime& rt, const LaunchPlan& plan, std::string* error) {
   using namespace game;
   if (plan.kind == LaunchKind::Menu) return true;
@@ -66,8 +128,6 @@ bool StartPlannedGame(eng::Runtime& rt, const LaunchPlan& plan, std::string* err
     if (error) *error = "the menu scene lacks its game manager, network manager, character manager or save store";
     return false;
   }
-  // The identity is made before the first frame; a game started before it needs it now.
-  save->Start();
   std::vector<CharacterSaveData> stored = save->LoadAllCharacters();
   if (stored.empty()) {
     characters->SelectCreateCharacter(0);
@@ -81,7 +141,6 @@ bool StartPlannedGame(eng::Runtime& rt, const LaunchPlan& plan, std::string* err
   std::string world = plan.world;
   if (world.empty()) {
     if (auto* menu = rt.FindObjectOfType<MainMenuManager>()) {
-      menu->Start();  // reads the remembered world
       world = menu->SceneStart;
     } else {
       world = MainMenuManager::kDefaultWorld;
@@ -91,6 +150,17 @@ bool StartPlannedGame(eng::Runtime& rt, const LaunchPlan& plan, std::string* err
   switch (plan.kind) {
     case LaunchKind::Single: gm->StartGame(world, QuarnelGameType::Single); break;
     case LaunchKind::Host: gm->StartGame(world, QuarnelGameType::HostLan); break;
+    case LaunchKind::HostOnline:
+      if (!plan.matchName.empty()) network->matchName = plan.matchName;
+      network->HostPassword = plan.password;
+      gm->StartGame(world, QuarnelGameType::HostOnline);
+      break;
+    case LaunchKind::JoinMatch: {
+      auto* joiner = rt.CreateObject("MatchJoiner")->AddComponent<MatchJoiner>();
+      joiner->MatchName = plan.matchName;
+      joiner->Password = plan.password;
+      break;
+    }
     case LaunchKind::Join:
       network->networkAddress = plan.address;
       network->MatchSelected.reset();

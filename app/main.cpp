@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -51,6 +52,11 @@ int main(int argc, char** argv) {
   cli.add_flag("--host", host, "host a game on the local network at once (with --headless: a dedicated host)");
   cli.add_option("--port", port, "port to host on or join (default 7777)")->check(CLI::Range(1, 65535));
   cli.add_option("--join", join, "join the game hosted at ADDRESS[:PORT] at once");
+  bool online = false;
+  std::string matchName, joinMatch;
+  cli.add_flag("--online", online, "with --host: list the match on the online services");
+  cli.add_option("--match-name", matchName, "with --host --online: the name the match is listed under");
+  cli.add_option("--join-match", joinMatch, "join the online match listed under NAME at once");
   cli.add_option("--user-dir", userDir, "folder for the player's store (default: the XDG data folder)");
   cli.add_option("--log-level", logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
@@ -89,15 +95,24 @@ int main(int argc, char** argv) {
     int code = cli.exit(e);
     return code == 0 ? kOk : kUsage;
   }
-  if (host && !join.empty()) {
-    std::cerr << "varnoketh: --host and --join do not go together\n";
+  if ((host ? 1 : 0) + (join.empty() ? 0 : 1) + (joinMatch.empty() ? 0 : 1) > 1) {
+    std::cerr << "varnoketh: --host, --join and --join-match do not go together\n";
+    return kUsage;
+  }
+  if ((online || !matchName.empty()) && !host) {
+    std::cerr << "varnoketh: --online and --match-name go with --host\n";
     return kUsage;
   }
   app::LaunchPlan plan;
   plan.world = scene;
   plan.port = port;
+  if (const char* password = std::getenv(app::kMatchPasswordVariable)) plan.password = password;
   if (host) {
-    plan.kind = app::LaunchKind::Host;
+    plan.kind = online ? app::LaunchKind::HostOnline : app::LaunchKind::Host;
+    plan.matchName = matchName;
+  } else if (!joinMatch.empty()) {
+    plan.kind = app::LaunchKind::JoinMatch;
+    plan.matchName = joinMatch;
   } else if (!join.empty()) {
     plan.kind = app::LaunchKind::Join;
     int joinPort = 0;
@@ -159,6 +174,7 @@ int main(int argc, char** argv) {
 #endif
 
   app::RegisterGameTypes();
+  app::RegisterStartTypes();
   eng::Runtime rt(options);
   app::AddModules(rt, headless, settings.servicesAddress);
   app::SettingsFileOf(rt).path = settingsFile;
@@ -186,6 +202,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  const float fixedFrame = 1.0f / 60.0f;
   // The start scene leads to the menu; a game asked for on the command line starts from the menu scene
   // through the same calls as its buttons.
   const int firstIndex = plan.kind == app::LaunchKind::Menu ? 0 : 1;
@@ -207,6 +224,7 @@ int main(int argc, char** argv) {
       if (!echoed) std::cerr << "varnoketh: " << error << "\n";
       return kData;
     }
+    if (plan.kind != app::LaunchKind::Menu) rt.Step(fixedFrame);  // the menu's components start
     if (!app::StartPlannedGame(rt, plan, &error)) {
       std::cerr << "varnoketh: " << error << "\n";
       return kData;
@@ -216,7 +234,6 @@ int main(int argc, char** argv) {
   const bool paced = headless && plan.kind != app::LaunchKind::Menu && plan.kind != app::LaunchKind::Single;
   app::PlayerRoster roster;
 
-  const float fixedFrame = 1.0f / 60.0f;
   auto last = std::chrono::steady_clock::now();
   int64_t frame = 0;
   while (!rt.QuitRequested() && gSignal == 0) {
