@@ -10,6 +10,14 @@
 namespace game {
 
 void CharacterManager::Start() {
+  // A world's own manager plays the kind of the character chosen in the menu, which the game manager
+  // carries over by its key.
+  GameManager* gm = Quarnel(runtime()).gameManager.Get();
+  PlayerSave* save = FindAndKeep(runtime(), Quarnel(runtime()).playerSave);
+  if (gm && save && !gm->CharacterKey.empty()) {
+    const CharacterSaveData chosen = save->LoadCharacter(gm->CharacterKey);
+    if (!chosen.CharacterKey.empty()) CharacterIndex = chosen.CharacterIndex;
+  }
   GameNetwork* network = Quarnel(runtime()).gameNetwork.Get();
   if (!network) return;
   for (const CharacterPreset& preset : CharacterPresets) {
