@@ -2,7 +2,13 @@
 // and choice, the world list, entering the world, the pause menu and leaving it again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "app/GameTypes.h"
+#include "app/SettingsPanel.h"
 #include "characters/CharacterSystem.h"
 #include "core/CharacterCreatorCanvas.h"
 #include "core/CharacterManager.h"
@@ -13,6 +19,7 @@
 #include "core/InterstitialAd.h"
 #include "core/MainMenuManager.h"
 #include "core/Quarnel.h"
+#include "network/GameNetwork.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -322,6 +329,92 @@ TEST(InGameMenu, EscapeTwiceRestoresThePointerLockAndDisconnectReturnsToTheMenu)
   EXPECT_EQ(g.Scene(), "mainmenu");
   EXPECT_FALSE(input->PointerLocked());
   EXPECT_TRUE(g.Shown("UI/Welcome"));
+}
+
+TEST(MainMenu, HostingOnlineAndJoiningByAddressTakeTheFieldsTheyShow) {
+  Game g(TwoCharacters);
+  g.Open("mainmenu");
+  auto* network = Quarnel(g.rt).gameNetwork.Get();
+  g.Press("UI/Welcome/HostOnline");
+  ASSERT_TRUE(g.Shown("UI/HostSetup"));
+  g.Type("UI/HostSetup/MatchName", "Night shift");
+  g.Type("UI/HostSetup/Password", "ember-42");
+  g.Press("UI/HostSetup/Continue");
+  EXPECT_TRUE(g.Shown("UI/LoadCharacter"));
+  EXPECT_EQ(g.menu()->StartType, game::QuarnelGameType::HostOnline);
+  EXPECT_EQ(network->matchName, "Night shift");
+  EXPECT_EQ(network->HostPassword, "ember-42");
+
+  g.Press("UI/LoadCharacter/Back");
+  g.Press("UI/Welcome/JoinAddress");
+  ASSERT_TRUE(g.Shown("UI/JoinAddress"));
+  g.Type("UI/JoinAddress/Address", "192.168.1.20");
+  g.Type("UI/JoinAddress/Port", "77x");  // not a number: the port stays
+  EXPECT_EQ(network->networkPort, 7777);
+  g.Type("UI/JoinAddress/Port", "7800");
+  g.Press("UI/JoinAddress/Continue");
+  EXPECT_EQ(g.menu()->StartType, game::QuarnelGameType::Connect);
+  EXPECT_EQ(network->networkAddress, "192.168.1.20");
+  EXPECT_EQ(network->networkPort, 7800);
+
+  g.Press("UI/LoadCharacter/Back");
+  EXPECT_EQ(g.menu()->StartType, game::QuarnelGameType::Single) << "back to the welcome panel is back to playing alone";
+  g.Press("UI/Welcome/FindGame");
+  EXPECT_TRUE(g.Shown("UI/FindGame")) << "the match list";
+}
+
+TEST(MainMenu, TheSettingsPanelShowsTheFileAndWritesBackOnlyGoodValues) {
+  const std::string file = (std::filesystem::temp_directory_path() / ("vk_settings_" + std::to_string(getpid()) + ".json")).string();
+  {
+    std::ofstream out(file);
+    out << R"({"fullscreen": false, "resolution": "1600x900", "mouseSensitivity": 2.5, "volume": 0.5, "vsync": false})";
+  }
+  Game g;
+  app::SettingsFileOf(g.rt).path = file;
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Settings");
+  ASSERT_TRUE(g.Shown("UI/Settings"));
+  auto field = [&](const char* path) { return g.rt.Find(path)->GetComponent<eng::ui::InputField>()->text(); };
+  EXPECT_EQ(field("UI/Settings/Resolution"), "1600x900");
+  EXPECT_EQ(field("UI/Settings/Mouse"), "2.5");
+  EXPECT_EQ(field("UI/Settings/Volume"), "0.5");
+  EXPECT_EQ(g.TextOf("UI/Settings/Fullscreen/Label"), "Off");
+
+  const struct {
+    const char* path;
+    const char* value;
+    const char* says;
+  } bad[] = {
+      {"UI/Settings/Resolution", "big", "The resolution looks like 1280x720 (each side 320 to 16384)"},
+      {"UI/Settings/Mouse", "50", "The mouse sensitivity is a number from 0.01 to 20"},
+      {"UI/Settings/Volume", "-1", "The volume is a number from 0 to 1"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.path);
+    const std::string before = field(c.path);
+    g.Type(c.path, c.value);
+    g.Press("UI/Settings/Save");
+    EXPECT_EQ(g.TextOf("UI/Settings/Message"), c.says);
+    app::PlayerSettings onDisk;
+    std::vector<std::string> problems;
+    app::LoadPlayerSettings(file, onDisk, problems);
+    EXPECT_EQ(onDisk.width, 1600) << "nothing written";
+    g.Type(c.path, before);
+  }
+  g.Type("UI/Settings/Resolution", "1920x1080");
+  g.Press("UI/Settings/Fullscreen");
+  g.Type("UI/Settings/Volume", "0.25");
+  g.Press("UI/Settings/Save");
+  app::PlayerSettings onDisk;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(app::LoadPlayerSettings(file, onDisk, problems));
+  EXPECT_EQ(onDisk.width, 1920);
+  EXPECT_EQ(onDisk.height, 1080);
+  EXPECT_TRUE(onDisk.fullscreen);
+  EXPECT_FLOAT_EQ(onDisk.volume, 0.25f);
+  EXPECT_FLOAT_EQ(onDisk.mouseSensitivity, 2.5f);
+  EXPECT_FALSE(onDisk.vsync) << "what the panel does not show is kept";
+  std::filesystem::remove(file);
 }
 
 TEST(Fade, EasesTowardItsTargetAndStays) {
