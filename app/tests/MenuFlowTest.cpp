@@ -207,6 +207,20 @@ TEST(MainMenu, TwoCharactersListFiveUnitsApartAndDeletingReChooses) {
   EXPECT_TRUE(g.Shown("UI/LoadCharacter"));
 }
 
+TEST(MainMenu, TheWorldPlaysTheKindOfTheChosenCharacter) {
+  Game g(TwoCharacters);
+  g.Open("mainmenu");
+  g.Press("UI/Welcome/Play");
+  g.Press("UI/LoadCharacter/List/Content/Bia/Play");
+  g.Press("UI/EnterWorld/Enter");
+  g.StepSeconds(6.0f);
+  ASSERT_EQ(g.Scene(), "varnoketh");
+  game::CharacterSystem* body = g.PlayerBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->gameObject().name.rfind("PlayerScout", 0), 0u) << body->gameObject().name;
+  EXPECT_EQ(body->CharacterKey.Get(), "K2");
+}
+
 TEST(MainMenu, AStoredKindOutsideThePresetsShowsNoIcon) {
   Game g([](eng::KeyValueStore& s) {
     TwoCharacters(s);
@@ -296,6 +310,8 @@ TEST(MainMenu, TheWorldListStoresStartSceneAndAnUnknownOneFallsBack) {
   g.Press("UI/SelectLevel/List/Content/" + rows[0]->gameObject().name);
   EXPECT_EQ(g.rt.store().GetString("StartScene"), "varnoketh");
   EXPECT_TRUE(g.Shown("UI/EnterWorld")) << "back where the list was opened from";
+  EXPECT_EQ(g.rt.Find("UI/EnterWorld/WorldIcon")->GetComponent<eng::ui::Image>()->sprite.path,
+            "textures/world_varnoketh.png") << "the remembered world's picture";
 
   Game stale([](eng::KeyValueStore& s) { s.SetString("StartScene", "nowhere"); });
   stale.Open("mainmenu");

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 
 #include <filesystem>
+#include <random>
 #include <regex>
+#include <set>
 
 #include "app/tests/ProcessRun.h"
 #include "engine/runtime/Format.h"
@@ -162,6 +164,39 @@ TEST(Restart, TheCharacterComesBackWhereItWasSaved) {
   ASSERT_EQ(pos.size(), 3u);
   EXPECT_NEAR(std::stof(pos[0]), 7.0f, 0.3f);
   EXPECT_NEAR(std::stof(pos[2]), 3.0f, 0.3f);
+}
+
+// Killed at a random moment of play after it has saved a few times, the game leaves a whole record:
+// every one of the eleven entries there and of one write.
+TEST(Restart, AKilledGameLeavesAWholeRecord) {
+  Folder f("killed");
+  std::mt19937 random(std::random_device{}());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Process game({kGame, "--headless", "--scene", "varnoketh", "--user-dir", f / "user", "--log-level", "info"});
+    const int saves = std::uniform_int_distribution<int>(1, 6)(random);
+    ASSERT_TRUE(game.ReadUntil([&](const std::string& out) { return Occurrences(out, "SAVE : HAS KEY") >= saves; }))
+        << game.output();
+    game.Signal(SIGKILL);
+    EXPECT_EQ(game.Finish(), 128 + SIGKILL);
+
+    auto store = eng::KeyValueStore::Open(f / "user/store.db", {});
+    ASSERT_TRUE(store);
+    const std::string uid = store->GetString("UID");
+    const std::string key = eng::fmt::Split(store->GetString("CHARACTERS"), ',').at(1);
+    const std::string record = uid + "_varnoketh_" + key + "_Survivor";
+    EXPECT_EQ(store->GetString("PLAYER_" + record), uid);
+    EXPECT_EQ(store->GetString("NAME_" + record), "Survivor");
+    EXPECT_EQ(store->GetString("CHARACTERKEY_" + record), key);
+    EXPECT_TRUE(store->HasKey("ITEM_" + record));
+    EXPECT_TRUE(store->HasKey("EQUIP_" + record));
+    EXPECT_TRUE(store->HasKey("FPSINDEX" + record));
+    EXPECT_EQ(eng::fmt::Split(store->GetString("POS" + record), ']').size(), 3u);
+    EXPECT_EQ(store->GetString("LEVELNAME" + record), "varnoketh");
+    EXPECT_GT(store->GetInt("HEALTH" + record), 0);
+    EXPECT_GT(store->GetInt("FOOD" + record), 0);
+    EXPECT_GT(store->GetInt("WATER" + record), 0);
+  }
 }
 
 }  // namespace
