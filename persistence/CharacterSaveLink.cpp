@@ -68,7 +68,33 @@ void CharacterSaveLink::LoadCharacterData(bool saveToHost) {
     Command(&CharacterSaveLink::CmdGetSaveData, key);
     return;
   }
-  if (PlayerSave* save = Store()) save->ReceiveDataAndApply(save->GetDataFromLocal(key), *body);
+  PlayerSave* save = Store();
+  if (!save) return;
+  const std::string text = save->GetDataFromLocal(key);
+  save->ReceiveDataAndApply(text, *body);
+  // The host keeps health and needs; it hears this device's record of them.
+  if (!body->isServer()) {
+    if (std::optional<PlayerSaveData> record = GetSaveDataFromText(text)) {
+      Command(&CharacterSaveLink::CmdApplyRecordVitals, record->Health, record->Food, record->Water);
+    }
+  }
+}
+
+bool CharacterSaveLink::TakeVitalsOnce(const PlayerSaveData& record) {
+  CharacterSystem* body = Body();
+  PlayerSave* save = Store();
+  if (!body || !save || vitalsTaken_ || !body->IsAlive) return false;
+  vitalsTaken_ = true;
+  save->ApplyVitals(record, *body);
+  return true;
+}
+
+void CharacterSaveLink::CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water) {
+  PlayerSaveData record;
+  record.Health = health;
+  record.Food = food;
+  record.Water = water;
+  if (!TakeVitalsOnce(record)) Refuse("health and needs were already restored for this body");
 }
 
 void CharacterSaveLink::CmdGetSaveData(std::string hasKey) {
@@ -77,7 +103,7 @@ void CharacterSaveLink::CmdGetSaveData(std::string hasKey) {
   PlayerSave* save = Store();
   if (!body || !save || body->UserID.Get().empty()) return;
   const std::string text = save->GetDataFromServer(BodyRecordKey());
-  if (std::optional<PlayerSaveData> record = GetSaveDataFromText(text)) save->ApplyVitals(*record, *body);
+  if (std::optional<PlayerSaveData> record = GetSaveDataFromText(text)) TakeVitalsOnce(*record);
   const int owner = connectionToClient();
   if (owner >= 0) Target(owner, &CharacterSaveLink::TargetGetData, text);
 }

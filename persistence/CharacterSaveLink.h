@@ -6,12 +6,15 @@
 // body's own synchronised identity (set by the host when it made the body): a text naming another
 // player, or a save of a body that is not alive (it would undo the reset at death), is refused, logged
 // and counted. A load asks the host for the sender's own record whatever key it names; the host applies
-// health and needs itself and answers the owner, which restores position and inventory.
+// health and needs itself and answers the owner, which restores position and inventory. On the local
+// road the owner tells the host the health and needs of its own record. Either way the host takes a
+// record's health and needs once per body, up to the body's maxima: asking again cannot heal.
 #include <string>
 
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/scene/Types.h"
 #include "network/PlayerSeams.h"
+#include "persistence/PlayerSaveData.h"
 
 namespace game {
 
@@ -29,6 +32,7 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
   void CmdSaveCharacterData(std::string savedata);
   void CmdGetSaveData(std::string hasKey);
   void TargetGetData(std::string data);
+  void CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water);
 
   // The record key of this body's player.
   std::string BodyRecordKey() const;
@@ -37,12 +41,16 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
     eng::net::Cmd(t, "CmdSaveCharacterData", &CharacterSaveLink::CmdSaveCharacterData);
     eng::net::Cmd(t, "CmdGetSaveData", &CharacterSaveLink::CmdGetSaveData);
     eng::net::TargetRpc(t, "TargetGetData", &CharacterSaveLink::TargetGetData);
+    eng::net::Cmd(t, "CmdApplyRecordVitals", &CharacterSaveLink::CmdApplyRecordVitals);
   }
 
  private:
   CharacterSystem* Body() const;
   PlayerSave* Store() const;
   void Refuse(const std::string& why);
+  // Host: the record's health and needs, the first time only.
+  bool TakeVitalsOnce(const PlayerSaveData& record);
+  bool vitalsTaken_ = false;
 };
 
 }  // namespace game

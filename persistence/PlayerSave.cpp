@@ -1,5 +1,6 @@
 #include "persistence/PlayerSave.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -267,10 +268,11 @@ void PlayerSave::ApplyVitals(const PlayerSaveData& record, CharacterSystem& char
     }
     return;
   }
-  character.HP = record.Health;
+  // A record never holds more than the body can.
+  character.HP = std::min(record.Health, character.HPmax);
   if (living) {
-    living->Hungry = record.Food;
-    living->Water = record.Water;
+    living->Hungry = std::min(record.Food, living->HungryMax);
+    living->Water = std::min(record.Water, living->WaterMax);
   }
 }
 

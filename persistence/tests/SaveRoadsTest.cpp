@@ -117,33 +117,70 @@ TEST(SaveRoads, ALoadedRecordPlacesTheBodyAndTheHostAloneSetsHealthAndNeeds) {
     const glm::vec3 p = m.Mine().transform().position();
     EXPECT_NEAR(p.x, 5.0f, 0.3f);
     EXPECT_NEAR(p.z, 6.0f, 0.3f);
-    if (toHost) {
-      EXPECT_EQ(m.OnHost().HP.Get(), 40);
-      EXPECT_EQ(m.OnHost().gameObject().GetComponent<CharacterLiving>()->Hungry.Get(), 30);
-      EXPECT_EQ(m.Mine().HP.Get(), 40) << "the client sees what the host set";
-    } else {
-      // The host does not know a client's own record: the body keeps what the host gave it.
-      EXPECT_EQ(m.OnHost().HP.Get(), 100);
-    }
+    EXPECT_EQ(m.OnHost().HP.Get(), 40);
+    EXPECT_EQ(m.OnHost().gameObject().GetComponent<CharacterLiving>()->Hungry.Get(), 30);
+    EXPECT_EQ(m.Mine().HP.Get(), 40) << "the client sees what the host set";
   }
 }
 
-TEST(SaveRoads, AFreshRecordGivesFullHealthAndNeeds) {
-  SaveMatch m(true, [&](eng::Runtime& rt, int device) {
-    if (device == 0) rt.FindObjectOfType<PlayerSave>()->WriteData(Record("device-1", "key-1", "player1", "", 0, 0, 0));
+TEST(SaveRoads, HealthAndNeedsAreTakenOncePerBodyAndNeverAboveTheMaxima) {
+  for (bool toHost : {true, false}) {
+    SCOPED_TRACE(toHost ? "host road" : "local road");
+    SaveMatch m(toHost, [&](eng::Runtime& rt, int device) {
+      if ((device == 0) == toHost) {
+        rt.FindObjectOfType<PlayerSave>()->WriteData(Record("device-1", "key-1", "player1", "5]0]6", 40, 30, 20));
+      }
+    });
+    ASSERT_EQ(m.OnHost().HP.Get(), 40);
+    {
+      eng::Runtime::Scope scope(m.host());
+      m.OnHost().HP = 25;  // hurt since
+    }
+    const uint64_t refused = m.Refused();
+    {
+      // Asking again, by either road, would heal the body back to its record.
+      eng::Runtime::Scope scope(m.client());
+      auto* link = m.Mine().gameObject().GetComponent<CharacterSaveLink>();
+      link->Command(&CharacterSaveLink::CmdGetSaveData, kClientKey);
+      link->Command(&CharacterSaveLink::CmdApplyRecordVitals, uint8_t{250}, uint8_t{250}, uint8_t{250});
+    }
+    m.match->StepFrames(5);
+    EXPECT_EQ(m.OnHost().HP.Get(), 25);
+    EXPECT_EQ(m.Refused(), refused + 1) << "the second telling of health and needs";
+  }
+  // A first telling above the maxima is held to them.
+  SaveMatch fresh(false, [&](eng::Runtime& rt, int device) {
+    if (device == 1) rt.FindObjectOfType<PlayerSave>()->WriteData(Record("device-1", "key-1", "player1", "", 250, 250, 250));
   });
-  {
-    eng::Runtime::Scope scope(m.host());
-    m.OnHost().gameObject().GetComponent<CharacterLiving>()->Hungry = 5;
-  }
-  {
-    eng::Runtime::Scope scope(m.client());
-    m.manager->PlayingCharacter->gameObject().GetComponent<CharacterSaveLink>()->LoadCharacterData(true);
-  }
-  m.match->StepFrames(5);
-  auto* living = m.OnHost().gameObject().GetComponent<CharacterLiving>();
+  EXPECT_EQ(fresh.OnHost().HP.Get(), fresh.OnHost().HPmax);
+  auto* living = fresh.OnHost().gameObject().GetComponent<CharacterLiving>();
   EXPECT_EQ(living->Hungry.Get(), living->HungryMax);
-  EXPECT_EQ(m.OnHost().HP.Get(), m.OnHost().HPmax);
+}
+
+TEST(SaveRoads, OnlyAnAllZeroRecordGivesFullHealthAndNeeds) {
+  SaveMatch m(true);
+  eng::Runtime::Scope scope(m.host());
+  CharacterSystem& body = m.OnHost();
+  auto* living = body.gameObject().GetComponent<CharacterLiving>();
+  PlayerSave& save = m.Store(m.host());
+  const struct {
+    uint8_t health, food, water;
+    uint8_t hp, hungry, thirst;
+  } cases[] = {
+      {0, 0, 0, body.HPmax, living->HungryMax, living->WaterMax},  // fresh or reset
+      {40, 0, 0, 40, 0, 0},                                       // a living record with empty needs
+      {60, 10, 0, 60, 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.health));
+    body.HP = 10;
+    living->Hungry = 5;
+    living->Water = 5;
+    save.ApplyVitals(Record("device-1", "key-1", "player1", "", c.health, c.food, c.water), body);
+    EXPECT_EQ(body.HP.Get(), c.hp);
+    EXPECT_EQ(living->Hungry.Get(), c.hungry);
+    EXPECT_EQ(living->Water.Get(), c.thirst);
+  }
 }
 
 TEST(SaveRoads, DeathResetsTheRecordOnTheRoadThatKeepsIt) {
