@@ -14,7 +14,7 @@ void SetPointerLocked(eng::Runtime& rt, bool locked) {
 
 bool PauseMenuOpen(eng::Runtime& rt) {
   for (GameMenu* menu : rt.FindObjectsOfType<GameMenu>()) {
-    if (menu->Toggle) return true;
+    if (menu->Toggle || (menu->Settings && menu->Settings->activeSelf())) return true;
   }
   return false;
 }
@@ -22,8 +22,25 @@ bool PauseMenuOpen(eng::Runtime& rt) {
 void GameMenu::Update() {
   auto* input = runtime().GetModule<eng::Input>();
   if (!input || !input->GetKeyDown(eng::Key::Escape)) return;
+  if (Settings && Settings->activeSelf()) {
+    CloseSettings();
+    return;
+  }
   Toggle = !Toggle;
   SetPointerLocked(runtime(), !Toggle);
+}
+
+void GameMenu::OpenSettings() {
+  if (!Settings) return;
+  Toggle = false;
+  Settings->SetActive(true);
+  SetPointerLocked(runtime(), false);
+}
+
+void GameMenu::CloseSettings() {
+  if (Settings) Settings->SetActive(false);
+  Toggle = true;
+  SetPointerLocked(runtime(), false);
 }
 
 void GameMenu::Resume() {
@@ -47,6 +64,7 @@ void GameMenu::OnGUI() {
   if (!BG.empty()) gui->DrawTexture({0, 0, w, h}, BG);
   if (gui->Button({w / 2 - 130, h / 2 - 80, 260, 50}, "Resume")) Resume();
   if (gui->Button({w / 2 - 130, h / 2 - 20, 260, 50}, "Disconnect")) Disconnect();
+  if (Settings && gui->Button({w / 2 - 130, h / 2 + 40, 260, 50}, "Settings")) OpenSettings();
   eng::ui::GuiStyle title = gui->Skin().label;
   title.fontSize = 50;
   title.alignment = eng::ui::TextAnchor::MiddleCenter;

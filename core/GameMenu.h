@@ -1,6 +1,7 @@
 #pragma once
 // The in-game pause menu. Escape shows or hides it: open, the pointer is free and the menu offers
-// "Resume" and "Disconnect" (back to the menu scene); closed, the pointer is locked for play again.
+// "Resume", "Disconnect" (back to the menu scene) and "Settings" (the world's settings panel, when it
+// has one); closed, the pointer is locked for play again.
 // GameMenuCanvas is the same for the touch screen's pause panel.
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
@@ -15,18 +16,25 @@ class GameMenu : public eng::Behaviour {
   eng::ui::GuiSkinAsset skin;
   eng::Sprite BG;
   bool Toggle = false;
+  eng::Ref<eng::GameObject> Settings;  // shown instead of the menu by "Settings"
 
   void Update() override;
   void OnGUI() override;
   void Resume();
   void Disconnect();
+  void OpenSettings();
+  // The settings panel's way back: the menu again.
+  void CloseSettings();
 
   static void Describe(auto& t) {
     t.Field("skin", &GameMenu::skin);
     t.Field("BG", &GameMenu::BG);
     t.Field("Toggle", &GameMenu::Toggle);
+    t.Field("Settings", &GameMenu::Settings);
     t.Method("Resume", &GameMenu::Resume);
     t.Method("Disconnect", &GameMenu::Disconnect);
+    t.Method("OpenSettings", &GameMenu::OpenSettings);
+    t.Method("CloseSettings", &GameMenu::CloseSettings);
   }
 };
 

@@ -339,6 +339,18 @@ TEST(InGameMenu, EscapeTwiceRestoresThePointerLockAndDisconnectReturnsToTheMenu)
   g.Key(eng::Key::Escape);
   {
     eng::Runtime::Scope scope(g.rt);
+    pause->OpenSettings();
+  }
+  g.Step();
+  EXPECT_TRUE(g.Shown("PauseUI/Settings")) << "the settings, in the world";
+  EXPECT_FALSE(pause->Toggle);
+  EXPECT_TRUE(game::PauseMenuOpen(g.rt)) << "a click on the panel does not lock the pointer";
+  g.Key(eng::Key::Escape);
+  EXPECT_FALSE(g.Shown("PauseUI/Settings"));
+  EXPECT_TRUE(pause->Toggle) << "Escape on the settings goes back to the menu";
+  EXPECT_FALSE(input->PointerLocked());
+  {
+    eng::Runtime::Scope scope(g.rt);
     pause->Disconnect();
   }
   g.StepSeconds(0.5f);
