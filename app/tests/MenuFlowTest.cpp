@@ -31,6 +31,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <glm/geometric.hpp>
+
 namespace {
 
 using game::Quarnel;
@@ -141,6 +143,15 @@ TEST(StartScene, OpensTheMenuAfterEightSecondsAndKeepsTheAdvertisingObject) {
   EXPECT_FALSE(g.Shown("UI/LoadCharacter"));
   ASSERT_NE(g.rt.Find("ADInit"), nullptr) << "the advertising object outlives the start scene";
   EXPECT_NE(g.menu()->anuncio.Get(), nullptr);
+
+  // Entering the world shows the interstitial two seconds in (to the stand-in, which only counts).
+  auto* ad = g.rt.Find("ADInit")->GetComponent<game::RecordedInterstitial>();
+  g.Press("UI/Welcome/Play");
+  g.Press("UI/EnterWorld/Enter");
+  g.StepSeconds(1.9f);
+  EXPECT_EQ(ad->Shown, 0);
+  g.StepSeconds(0.2f);
+  EXPECT_EQ(ad->Shown, 1);
 }
 
 TEST(MainMenu, FirstStartMakesACharacterChoosesItAndEntersTheWorldOnce) {
@@ -219,6 +230,16 @@ TEST(MainMenu, TheWorldPlaysTheKindOfTheChosenCharacter) {
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->gameObject().name.rfind("PlayerScout", 0), 0u) << body->gameObject().name;
   EXPECT_EQ(body->CharacterKey.Get(), "K2");
+
+  // Off the ground's edge and falling: both the body and the walking eye come back where they started.
+  eng::GameObject* eye = g.rt.Find("Main Camera");
+  const glm::vec3 bodyStart = body->transform().position();
+  const glm::vec3 eyeStart = eye->transform().position();
+  body->transform().SetPosition({150.0f, -40.0f, 150.0f});
+  eye->transform().SetPosition({150.0f, -40.0f, 150.0f});
+  g.Step(3);
+  EXPECT_LT(glm::distance(body->transform().position(), bodyStart), 0.5f);
+  EXPECT_LT(glm::distance(eye->transform().position(), eyeStart), 0.5f);
 }
 
 TEST(MainMenu, AStoredKindOutsideThePresetsShowsNoIcon) {
