@@ -174,7 +174,8 @@ TEST(Restart, AKilledGameLeavesAWholeRecord) {
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     Process game({kGame, "--headless", "--scene", "varnoketh", "--user-dir", f / "user", "--log-level", "info"});
-    const int saves = std::uniform_int_distribution<int>(1, 6)(random);
+    // A save's log line comes before its frame is committed: after the second, the first is on disk.
+    const int saves = std::uniform_int_distribution<int>(2, 7)(random);
     ASSERT_TRUE(game.ReadUntil([&](const std::string& out) { return Occurrences(out, "SAVE : HAS KEY") >= saves; }))
         << game.output();
     game.Signal(SIGKILL);
