@@ -71,7 +71,9 @@ TEST(CommandLine, AnswersANewcomerClearlyAndOnce) {
       {"bad join address", {"--headless", "--join", "host:port:x"}, {}, 2, "--join needs ADDRESS[:PORT]"},
       {"bad port", {"--headless", "--join", "127.0.0.1:70000"}, {}, 2, "--join needs ADDRESS[:PORT]"},
       {"two kinds of game", {"--headless", "--host", "--join", "127.0.0.1"}, {}, 2, "do not go together"},
-      {"display without a server", {"--frames", "1"}, {"DISPLAY=:987", "WAYLAND_DISPLAY="}, 4, "no display answers at DISPLAY=:987"},
+      // SDL's D-Bus connection is kept to the end of the process; a sanitizer build would call it a leak.
+      {"display without a server", {"--frames", "1"}, {"DISPLAY=:987", "WAYLAND_DISPLAY=", "LSAN_OPTIONS=detect_leaks=0"}, 4,
+       "no display answers at DISPLAY=:987"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,7 +91,8 @@ TEST(TwoProcesses, AHeadlessHostAndAClientJoiningByAddressSeeEachOther) {
   const std::string port = std::to_string(FreeUdpPort());
   Process host({kGame, "--headless", "--host", "--port", port, "--user-dir", f / "host", "--log-level", "info",
                 "--seconds", "60"});
-  ASSERT_TRUE(host.ReadUntilText("hosting on")) << host.output();
+  // The host is in its world with its own character before anyone joins.
+  ASSERT_TRUE(host.ReadUntilText("is in the world")) << host.output();
   Process client({kGame, "--headless", "--join", "127.0.0.1:" + port, "--user-dir", f / "client", "--log-level",
                   "info", "--seconds", "60"});
   EXPECT_TRUE(client.ReadUntil(SeesTwoPlayers)) << client.output();
@@ -115,6 +118,7 @@ TEST(TwoProcesses, APrivateOnlineMatchTakesTheRightPasswordOnly) {
                 "--user-dir", f / "host", "--log-level", "info", "--seconds", "60"},
                secret);
   ASSERT_TRUE(host.ReadUntilText("Create match succeeded")) << host.output();
+  ASSERT_TRUE(host.ReadUntilText("is in the world")) << host.output();
 
   Process wrong({kGame, "--headless", "--join-match", "Alpha", "--services", at, "--user-dir", f / "wrong",
                  "--log-level", "info", "--seconds", "60"},
