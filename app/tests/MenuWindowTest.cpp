@@ -206,6 +206,14 @@ TEST_F(MenuWindowTest, ClickFromWelcomeToANewCharacterAndIntoTheWorld) {
   }
   EXPECT_GT(orange, 100) << "the scout's orange body stands in view";
   EXPECT_LT(world.Count(screen, "#1B2420"), 1000) << "no menu panel left over";
+
+  // Escape: the pause menu over the world, with its title and buttons.
+  Key(SDL_SCANCODE_ESCAPE);
+  Shot paused = Take("7_paused");
+  const eng::ui::Rect resume{kWidth / 2.0f - 130, kHeight / 2.0f - 80, 260, 50};
+  const eng::ui::Rect title{0, kHeight / 2.0f - 180, float(kWidth), 30};
+  EXPECT_GT(paused.Light(resume), world.Light(resume) + 30) << "the Resume button's label";
+  EXPECT_GT(paused.Light(title), world.Light(title) + 100) << "the menu's title";
 }
 
 }  // namespace
