@@ -126,7 +126,7 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   EXPECT_TRUE(rt->log().Contains("UID is not assigned"));
   // Only a short tag of the identity reaches the log: the identity is the key to the player's records.
   EXPECT_TRUE(rt->log().Contains("UID is generated " + PlayerSave::IdentityTag(made)));
-  EXPECT_FALSE(rt->log().Contains(made));
+  EXPECT_FALSE(rt->log().Contains(made)) << "the identity is never logged in the clear";
 
   // The next run of the application reads it back.
   auto next = MakeDevice();
@@ -135,6 +135,7 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   next->Step(0.02f);
   EXPECT_EQ(Quarnel(*next).gameManager->UserID, made);
   EXPECT_TRUE(next->log().Contains("UID is " + PlayerSave::IdentityTag(made)));
+  EXPECT_FALSE(next->log().Contains(made));
   EXPECT_FALSE(next->log().Contains("UID is generated"));
 }
 
