@@ -13,6 +13,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -116,6 +117,28 @@ TEST(WorldScene, ZombiesHuntAPlayerAndTheRingSpawnsAroundIt) {
   for (game::EnemySpawner* spawner : ring) spawned += spawner->spawnList.size();
   EXPECT_GT(spawned, 0u) << "a player 120-220 from a spawner should bring zombies";
   EXPECT_GE(rt.FindObjectsOfType<game::AnimalCharacter>().size(), 3u);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// The menu's shop button opens the skin shop over the menu.
+TEST(MenuShops, TheShopButtonOpensTheSkinShop) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  eng::GameObject* button = rt.Find("UI/Welcome/Shop");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->GetComponent<eng::ui::Button>()->Press());
+  rt.Step(0.02f);
+  eng::GameObject* shop = rt.Find("Shops/Skin Shop");
+  ASSERT_NE(shop, nullptr) << "the skin shop did not open";
+  EXPECT_EQ(rt.store().GetString("SKIN"), "Survivor");
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
