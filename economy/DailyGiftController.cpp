@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/DailyGiftItem.h"
-#include "economy/GoldPay.h"
+#include "economy/GoldWallet.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/services/ServicesClient.h"
@@ -156,7 +156,7 @@ void DailyGiftController::PayGift(int day) {
   if (day < 0 || day >= static_cast<int>(std::size(kGifts))) return;
   if (day == 0) runtime().log().Info("User get 10 GOLD");
   if (day == 1) runtime().log().Info("User get 20 GOLD");
-  PayGold(runtime(), kGifts[day]);
+  EarnGold(runtime().store(), kGifts[day]);
   for (eng::GameObject* display : {GoldUpdate.Get(), GoldUpdateLoja.Get()}) {
     if (display) display->SendMessage("Updategold");
   }

@@ -1,7 +1,7 @@
 #include "economy/GoldPremiado.h"
 
 #include "economy/AdSettings.h"
-#include "economy/GoldPay.h"
+#include "economy/GoldWallet.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/store/KeyValueStore.h"
@@ -44,7 +44,7 @@ void GoldPremiado::ShowReward() {
 
 void GoldPremiado::OnVideo(eng::ads::AdEvent e) {
   if (e == eng::ads::AdEvent::Rewarded) {
-    PayGold(runtime(), kGold);
+    EarnGold(runtime().store(), kGold);
     for (eng::GameObject* display : {OuroTexto.Get(), OuroTexto2.Get()}) {
       if (display) display->SendMessage("Updategold");
     }

@@ -1,6 +1,6 @@
 #include "economy/IntegrationDailyRewards.h"
 
-#include "economy/GoldPay.h"
+#include "economy/GoldWallet.h"
 #include "engine/rewards/DailyRewards.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
@@ -24,7 +24,7 @@ void IntegrationDailyRewards::OnClaimPrizeDailyRewards(int day) {
   const eng::rewards::Reward reward = rewards->GetReward(day);
   runtime().log().Info(reward.unit);
   runtime().log().Info(std::to_string(reward.reward));
-  PayGold(runtime(), reward.reward);
+  EarnGold(runtime().store(), reward.reward);
   runtime().store().Save();
 }
 

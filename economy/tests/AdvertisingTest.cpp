@@ -8,7 +8,7 @@
 #include "characters/tests/CharacterMatch.h"
 #include "economy/AdmobTesk.h"
 #include "economy/EconomyTypes.h"
-#include "economy/GoldPay.h"
+#include "economy/GoldWallet.h"
 #include "economy/GoldPremiado.h"
 #include "economy/RewardedVideo.h"
 #include "engine/ads/Ads.h"

@@ -15,7 +15,7 @@
 #include "economy/DailyGiftController.h"
 #include "economy/DailyGiftItem.h"
 #include "economy/EconomyTypes.h"
-#include "economy/GoldPay.h"
+#include "economy/GoldWallet.h"
 #include "economy/IntegrationDailyRewards.h"
 #include "engine/rewards/DailyRewards.h"
 #include "engine/runtime/Runtime.h"
