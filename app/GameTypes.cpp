@@ -5,6 +5,7 @@
 #include "characters/CharacterTypes.h"
 #include "core/CoreTypes.h"
 #include "economy/EconomyTypes.h"
+#include "engine/ads/Ads.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -46,6 +47,7 @@ void AddModules(eng::Runtime& rt, bool headless, const std::string& servicesAddr
   rt.AddModule<eng::Navigation>(rt);
   rt.AddModule<eng::Audio>(rt);
   rt.AddModule<eng::ui::Gui>(rt);
+  rt.AddModule<eng::ads::AdService>(rt);
 }
 
 }  // namespace app

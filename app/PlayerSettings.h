@@ -17,6 +17,8 @@ struct PlayerSettings {
   bool vsync = true;
   // The online services ("host:port"); empty runs them in-process on loopback.
   std::string servicesAddress;
+  // The advertising identifiers; empty keeps the ones the scenes give.
+  std::string adAppId, adInterstitialUnit, adLoadingInterstitialUnit, adRewardedUnit;
 };
 
 // Reads `path` over `settings`. A missing file is no error (the defaults stand); a value of the

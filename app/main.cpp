@@ -20,6 +20,7 @@
 #include "app/PlayerSettings.h"
 #include "app/SettingsPanel.h"
 #include "app/UserFolders.h"
+#include "economy/AdSettings.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
 #ifdef VK_HAS_WINDOW
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
   app::RegisterStartTypes();
   eng::Runtime rt(options);
   app::AddModules(rt, headless, settings.servicesAddress);
+  game::DeviceAdSettings(rt) = {settings.adAppId, settings.adInterstitialUnit, settings.adLoadingInterstitialUnit,
+                                settings.adRewardedUnit};
   app::SettingsFileOf(rt).path = settingsFile;
 
 #ifdef VK_HAS_WINDOW
