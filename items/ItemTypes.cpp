@@ -3,6 +3,8 @@
 #include "characters/FPSItemEquipment.h"
 #include "items/CharacterInventory.h"
 #include "items/DetectarObjetos_Tesk.h"
+#include "characters/ValueBar.h"
+#include "items/GUICrafting.h"
 #include "items/ItemCooker.h"
 #include "items/ItemCrafterManager.h"
 #include "items/ItemData.h"
@@ -24,6 +26,8 @@ void RegisterItemTypes() {
   eng::RegisterType<PlayerHUDCanvas>();
   eng::RegisterType<ItemCrafterManager>();
   eng::RegisterType<ItemCooker>();
+  eng::RegisterType<GUICrafting>();
+  eng::RegisterType<ValueBar>();
 }
 
 }  // namespace game

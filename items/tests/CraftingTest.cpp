@@ -1,7 +1,9 @@
 // Crafting over a timed build on the player's inventory, and a cooking place that cooks by itself.
 #include <gtest/gtest.h>
 
+#include "characters/ValueBar.h"
 #include "items/DetectarObjetos_Tesk.h"
+#include "items/GUICrafting.h"
 #include "items/ItemCooker.h"
 #include "items/ItemCrafterManager.h"
 #include "items/tests/ItemWorld.h"
@@ -177,6 +179,65 @@ TEST(Cooker, CooksOnlyOnTheHost) {
   client.rt.RunFor(5.0, kFrame);
   EXPECT_EQ(box.GetItemNum(client.Item(kBandage)), 0);
   EXPECT_EQ(box.GetItemNum(client.Item(kAmmo)), 2);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The expanded recipe row of the crafting screen over a running craft.
+TEST(CraftingRow, TheBarCountsDownTheButtonWaitsAndAFullInventoryIsShown) {
+  Crafting c;
+  auto* detector = c.inv.gameObject().AddComponent<DetectarObjetos_Tesk>();
+  c.inv.FPSITENS = detector;
+  c.manager->ItemCraftList = {Recipe(c.w, 5.0f, {{c.w.Item(kAmmo), 2}})};
+  eng::GameObject* rowObj = c.w.rt.CreateObject("Row");
+  auto* row = rowObj->AddComponent<GUICrafting>();
+  auto* bar = c.w.rt.CreateObject("Process", &rowObj->transform())->AddComponent<ValueBar>();
+  eng::GameObject* button = c.w.rt.CreateObject("Craft", &rowObj->transform());
+  eng::GameObject* full = c.w.rt.CreateObject("Full", &rowObj->transform());
+  full->SetActive(false);
+  row->Crafter = &c.manager->ItemCraftList[0];
+  row->Process = bar;
+  row->CraftButton = eng::Ref<eng::GameObject>(button);
+  row->Fullinv = eng::Ref<eng::GameObject>(full);
+  row->Inventory = &c.inv;
+
+  c.RunFor(kFrame);
+  EXPECT_FALSE(button->activeSelf()) << "no ingredients, no button";
+  EXPECT_FALSE(bar->gameObject().activeSelf());
+  c.inv.AddItemByItemData(c.w.Item(kAmmo), 2, -1, -1);
+  c.RunFor(kFrame);
+  EXPECT_TRUE(button->activeSelf());
+
+  row->ConfirmCraft();
+  c.RunFor(kFrame);
+  EXPECT_TRUE(bar->gameObject().activeSelf());
+  EXPECT_FALSE(button->activeSelf()) << "hidden while a craft runs";
+  EXPECT_LT(bar->Value, 0.1f) << "the bar starts empty and fills";
+  EXPECT_EQ(bar->ValueMax, 1.0f);
+  EXPECT_EQ(bar->CustomText, "4 SEC.");
+  c.RunFor(2.5);
+  EXPECT_NEAR(bar->Value, 0.5f, 0.05f);
+  EXPECT_EQ(bar->CustomText, "2 SEC.");
+  row->CancelCraft();
+  c.RunFor(kFrame);
+  EXPECT_FALSE(c.manager->crafting);
+  EXPECT_FALSE(bar->gameObject().activeSelf());
+  EXPECT_EQ(c.inv.GetItemNum(c.w.Item(kAmmo)), 2) << "a cancel takes nothing";
+
+  // Full: the notice shows for two seconds and nothing starts, even for a result that would stack.
+  c.inv.Limited = true;
+  c.inv.LimitedSlot = 1;
+  row->ConfirmCraft();
+  EXPECT_TRUE(full->activeSelf());
+  EXPECT_FALSE(c.manager->crafting);
+  c.RunFor(1.5);
+  EXPECT_TRUE(full->activeSelf());
+  c.RunFor(1.0);
+  EXPECT_FALSE(full->activeSelf());
 }
 
 }  // namespace
