@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/InterstitialAd.h"
 #include "engine/ads/Ads.h"
 #include "engine/rewards/DailyRewards.h"
 #include "engine/scene/Component.h"
@@ -12,7 +13,7 @@
 
 namespace game {
 
-class AdmobTesk : public eng::Behaviour {
+class AdmobTesk : public eng::Behaviour, public InterstitialAd {
  public:
   VK_COMPONENT(AdmobTesk)
   static constexpr const char* kObjectName = "ADInit";
@@ -24,7 +25,7 @@ class AdmobTesk : public eng::Behaviour {
   // The surviving component of this device, or none.
   static AdmobTesk* instance(eng::Runtime& rt);
 
-  void ShowAd(bool Loading);
+  void ShowAd(bool Loading) override;
   void ShowRequest();
 
   void Start() override;
