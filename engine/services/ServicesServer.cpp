@@ -112,6 +112,8 @@ ServicesServer::ServicesServer(ServicesOptions options)
   httplib::Server& http = impl_->http;
   const int threads = std::clamp(options_.threads, 1, 64);
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  // Answers go out as headers, then body; the body must not wait for the client's delayed ack.
+  http.set_tcp_nodelay(true);
   http.set_payload_max_length(kMaxBodyBytes);
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);
