@@ -78,7 +78,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
       rm -rf "$work" "$log"
       exit 1
     fi
-    grep -E '^#[0-9]+ +DONE' "$log" || tail -n 4 "$log"
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -n 4 "$log"
     rm -rf "$work" "$log"
   done
 fi
