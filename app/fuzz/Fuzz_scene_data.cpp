@@ -4,7 +4,7 @@
 // The input is a scene file. A top-level "templates" object, {"name": TEMPLATE, ...}, is loaded
 // first as in-memory templates, so the fuzzer reaches templates, template instances and
 // "template:NAME" references without files; the device's data folder is the game's own (its build
-// list, layers, demo templates and animators). A top-level "animators" object, {"name": CONTROLLER},
+// list, layers, world templates and animators). A top-level "animators" object, {"name": CONTROLLER},
 // is read as animator controllers, each played on an object of its own with every parameter set,
 // every trigger pulled and every state faded to. The device knows every component type the game's
 // scenes may name, so each one's fields are bound from the fuzzed JSON.

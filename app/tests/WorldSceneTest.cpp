@@ -1,4 +1,4 @@
-// The demo scene the executable opens: it loads with every module the game has, and its walking eye
+// The world "varnoketh" the executable opens: it loads with every module the game has, and its walking eye
 // walks where the keys say and stays on the ground.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(DemoScene, LoadsAndTheEyeWalksOnTheGround) {
+TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
   options.echoLevel = eng::LogLevel::Off;
@@ -18,7 +18,7 @@ TEST(DemoScene, LoadsAndTheEyeWalksOnTheGround) {
   app::RegisterGameTypes();
   app::AddModules(rt, true);
   std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("demo", &error)) << error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);  // settle onto the ground
 
   eng::GameObject* eye = rt.Find("Main Camera");
