@@ -413,7 +413,9 @@ PeerId EnetTransport::Connect(const std::string& address, uint16_t port) {
     enet_host_destroy(host);
     return fail("connect: ENet could not start a connection");
   }
-  impl_->StartHost(host);
+  // No stranger gate on a client: it listens to no one but its host, and a host on every interface
+  // may answer from another address than the one dialled, which ENet itself accepts.
+  impl_->host = host;
   impl_->ConfigurePeer(peer);
   mode_ = TransportMode::Client;
   return impl_->Allocate(peer, Impl::State::Connecting);

@@ -62,8 +62,8 @@ struct TransportSettings {
   // Time one Poll may spend reading what is waiting; whatever is left waits for the next Poll. A
   // flood then costs the frame a bounded time instead of pushing honest datagrams out of the buffer.
   double receiveBudgetSeconds = 0.004;
-  // Datagrams from addresses with no connection (connection requests, handshakes, junk) that are
-  // looked at per second: per address (IPv4 host, any port) and for all such addresses together.
+  // Datagrams from addresses with no connection (connection requests, handshakes, junk) a host
+  // looks at per second: per address (IPv4 host, any port) and for all such addresses together.
   // The rest is dropped before ENet parses it, so connected players keep their share of the time.
   double strangerDatagramsPerAddress = 32.0;
   double strangerDatagramsTotal = 512.0;
