@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/runtime/MathUtil.h"
@@ -28,8 +29,11 @@ void DemoWalker::Update() {
     yaw_ = e.y;
     started_ = true;
   }
-  if (input->GetKeyDown(eng::Key::Escape)) input->SetPointerLocked(false);
-  if (input->GetButtonDown("Fire1")) input->SetPointerLocked(true);
+  // The pause menu owns Escape where the world has one; a click does not lock while it is open.
+  const bool paused = game::PauseMenuOpen(runtime());
+  const bool hasPauseMenu = runtime().FindObjectOfType<game::GameMenu>() != nullptr;
+  if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) input->SetPointerLocked(false);
+  if (!paused && input->GetButtonDown("Fire1")) input->SetPointerLocked(true);
   if (input->PointerLocked()) {
     yaw_ += input->GetAxis("Mouse X") * LookDegreesPerUnit;
     pitch_ = std::clamp(pitch_ - input->GetAxis("Mouse Y") * LookDegreesPerUnit, -85.0f, 85.0f);

@@ -1,6 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "app/DemoComponents.h"
+#include "app/SettingsPanel.h"
 #include "core/GameTypeRegistration.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -19,6 +20,7 @@ namespace app {
 void RegisterGameTypes() {
   game::RegisterGameTypes();
   RegisterDemoComponents();
+  eng::RegisterType<SettingsPanel>();
 }
 
 void AddModules(eng::Runtime& rt, bool headless, const std::string& servicesAddress) {

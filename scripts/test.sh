@@ -56,6 +56,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # target:corpus[:extra options]. The game's commands may be as long as the layer's largest message.
   for entry in inventory_text:items/fuzz/corpus/inventory_text \
                equipment_text:items/fuzz/corpus/equipment_text \
+               save_text:persistence/fuzz/corpus/save_text \
                scene_data:app/fuzz/corpus/scene_data \
                settings_file:app/fuzz/corpus/settings_file \
                rich_text:engine/ui/fuzz/corpus/rich_text \
