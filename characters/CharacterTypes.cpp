@@ -1,5 +1,8 @@
 #include "characters/CharacterTypes.h"
 
+#include "characters/AICharacterControllerNav.h"
+#include "characters/AIManager.h"
+#include "characters/AnimalCharacter.h"
 #include "characters/ApplyFood.h"
 #include "characters/CharacterAnimation.h"
 #include "characters/CharacterLiving.h"
@@ -7,12 +10,17 @@
 #include "characters/CharacterSystem.h"
 #include "characters/DamageBase.h"
 #include "characters/DamageManager.h"
+#include "characters/EnemySpawner.h"
 #include "characters/Explosion.h"
 #include "characters/FPSRayActive.h"
 #include "characters/HitMark.h"
+#include "characters/FigureAnimation.h"
 #include "characters/HumanCharacter.h"
+#include "characters/NavAgent.h"
 #include "characters/PlayerCharacter.h"
 #include "characters/RagdollReplace.h"
+#include "characters/Vida_EnemyBar.h"
+#include "characters/ZombieDamage.h"
 
 namespace game {
 
@@ -30,6 +38,15 @@ void RegisterCharacterTypes() {
   eng::RegisterType<CharacterLiving>();
   eng::RegisterType<ApplyFood>();
   eng::RegisterType<FPSRayActive>();
+  eng::RegisterType<AIManager>();
+  eng::RegisterType<AICharacterController>();
+  eng::RegisterType<AICharacterControllerNav>();
+  eng::RegisterType<EnemySpawner>();
+  eng::RegisterType<AnimalCharacter>();
+  eng::RegisterType<Vida_EnemyBar>();
+  eng::RegisterType<NavAgent>();
+  eng::RegisterType<ZombieDamage>();
+  eng::RegisterType<FigureAnimation>();
 }
 
 }  // namespace game

@@ -3,7 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "app/GameTypes.h"
+#include "characters/AICharacterControllerNav.h"
+#include "characters/AnimalCharacter.h"
+#include "characters/DamageManager.h"
+#include "characters/EnemySpawner.h"
+#include "characters/FigureAnimation.h"
+#include "characters/HumanCharacter.h"
+#include "engine/physics/Navigation.h"
+#include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 
@@ -34,6 +45,100 @@ TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
   EXPECT_NEAR(end.x, start.x, 0.05f);
   EXPECT_NEAR(end.y, start.y, 0.05f) << "the eye keeps its height over flat ground";
   EXPECT_GT(end.y, 1.0f);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// The coin in front of the start is taken by walking into it; the balance shows top right.
+TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  EXPECT_EQ(rt.store().GetInt("Gold"), 0);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  const int gold = rt.store().GetInt("Gold");
+  EXPECT_GE(gold, 1) << "walking through the coin paid nothing";
+  EXPECT_LE(gold, 2) << "one coin early in a life pays 1 or 2";
+  eng::GameObject* label = rt.Find("GoldTexto");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetComponent<eng::ui::Text>()->text, std::to_string(gold));
+  EXPECT_TRUE(label->GetComponent<eng::ui::Text>()->enabled()) << "the display shows after the first second";
+}
+
+// A player standing in the town: the nearest zombie finds it on the navigation mesh and walks at
+// it with its figure's walk, the ring's spawners fill up around it, and the wolves live.
+TEST(WorldScene, ZombiesHuntAPlayerAndTheRingSpawnsAroundIt) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  auto* nav = rt.GetModule<eng::Navigation>();
+  for (int i = 0; i < 600 && !nav->HasNavMesh(); ++i) rt.Step(0.02f);
+  ASSERT_TRUE(nav->HasNavMesh()) << "the town's mesh was not baked";
+
+  eng::GameObject* player = rt.CreateObject("Player");
+  player->tag = "Player";
+  player->transform().SetPosition({4, 0, -4});
+  player->AddComponent<game::DamageManager>();
+
+  eng::GameObject* zombie = rt.Find("Zombie 9");
+  ASSERT_NE(zombie, nullptr);
+  auto* ai = zombie->GetComponent<game::AICharacterControllerNav>();
+  ASSERT_NE(ai, nullptr);
+  ASSERT_NE(zombie->GetComponent<game::FigureAnimation>(), nullptr);
+  const float start = glm::distance(zombie->transform().position(), player->transform().position());
+  bool walked = false;
+  for (int i = 0; i < 500; ++i) {
+    rt.Step(0.02f);
+    walked = walked || zombie->GetComponent<eng::Animator>()->IsInState("Walk");
+  }
+  EXPECT_EQ(ai->ObjectTarget.Get(), player);
+  EXPECT_LT(glm::distance(zombie->transform().position(), player->transform().position()), start - 8.0f);
+  EXPECT_TRUE(walked) << "the figure never played its walk";
+
+  size_t spawned = 0;
+  std::vector<game::EnemySpawner*> ring = rt.FindObjectsOfType<game::EnemySpawner>();
+  EXPECT_EQ(ring.size(), 4u);
+  for (game::EnemySpawner* spawner : ring) spawned += spawner->spawnList.size();
+  EXPECT_GT(spawned, 0u) << "a player 120-220 from a spawner should bring zombies";
+  EXPECT_GE(rt.FindObjectsOfType<game::AnimalCharacter>().size(), 3u);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// The menu's shop button opens the skin shop over the menu.
+TEST(MenuShops, TheShopButtonOpensTheSkinShop) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  eng::GameObject* button = rt.Find("UI/Welcome/Shop");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->GetComponent<eng::ui::Button>()->Press());
+  rt.Step(0.02f);
+  eng::GameObject* shop = rt.Find("Shops/Skin Shop");
+  ASSERT_NE(shop, nullptr) << "the skin shop did not open";
+  EXPECT_EQ(rt.store().GetString("SKIN"), "Survivor");
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
