@@ -6,6 +6,7 @@
 #include <string>
 
 #include "characters/tests/CharacterMatch.h"
+#include "economy/ADSHOW.h"
 #include "economy/AdmobTesk.h"
 #include "economy/EconomyTypes.h"
 #include "economy/GoldWallet.h"
@@ -246,6 +247,17 @@ TEST(RewardedAd, ASecondADInitRemovesItselfAndTheFirstKeepsServing) {
   EXPECT_EQ(ads.Showing(), nullptr) << "the loading interstitial waits 1.3 seconds";
   rt.RunFor(0.5, 0.1f);
   EXPECT_EQ(ads.Showing(), first->LoadingInterstitial());
+  rt.RunFor(4.0, 0.1f);
+  EXPECT_TRUE(first->LoadingInterstitial()->IsLoaded()) << "loaded again after its showing";
+
+  // A scene's ADSHOW shows the plain one each time it is enabled.
+  eng::GameObject* spot = rt.CreateObject("Ad Spot");
+  spot->SetActive(false);
+  spot->AddComponent<ADSHOW>();
+  spot->SetActive(true);
+  rt.Step(0.1f);
+  rt.Step(0.1f);
+  EXPECT_EQ(ads.Showing(), first->Interstitial());
 }
 
 }  // namespace
