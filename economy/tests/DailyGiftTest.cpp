@@ -12,16 +12,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "economy/AdmobTesk.h"
 #include "economy/DailyGiftController.h"
 #include "economy/DailyGiftItem.h"
 #include "economy/EconomyTypes.h"
 #include "economy/GoldWallet.h"
 #include "economy/IntegrationDailyRewards.h"
+#include "engine/ads/Ads.h"
 #include "engine/rewards/DailyRewards.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/services/EmbeddedServices.h"
 #include "engine/services/WebRequest.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Gui.h"
 
 namespace game {
 namespace {
@@ -275,6 +278,35 @@ TEST(DailyRewardsClaim, PaysTheClaimedDaysRewardOnceADay) {
   today = 102;
   EXPECT_TRUE(rewards->ClaimPrize());
   EXPECT_EQ(d.Gold(), 55) << "a disabled glue no longer pays";
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(DailyRewardsScreen, ItsClaimPlaysTheRewardedVideoFirstWhenTheAdvertisingObjectIsThere) {
+  for (bool withAds : {true, false}) {
+    SCOPED_TRACE(withAds ? "with ADInit" : "without");
+    Device d;
+    auto* gui = &d.rt.AddModule<eng::ui::Gui>(d.rt);
+    d.rt.AddModule<eng::ads::AdService>(d.rt);
+    if (withAds) d.rt.CreateObject(AdmobTesk::kObjectName)->AddComponent<AdmobTesk>();
+    auto* rewards = d.rt.CreateObject("Daily Rewards")->AddComponent<eng::rewards::DailyRewards>();
+    rewards->rewards = {{"GOLD", 15}, {"GOLD", 40}};
+    rewards->today = [] { return int64_t{100}; };
+    d.rt.CreateObject("Glue")->AddComponent<IntegrationDailyRewards>();
+    rewards->ShowScreen = true;
+    d.rt.RunFor(1.0, 0.1f);  // the video loads
+    ASSERT_TRUE(gui->PressButton("Claim"));
+    d.rt.Step(0.1f);
+    EXPECT_EQ(d.Gold(), withAds ? 0 : 15) << "with a video the claim waits for its reward";
+    d.rt.RunFor(4.0, 0.1f);
+    EXPECT_EQ(d.Gold(), 15);
+    EXPECT_FALSE(rewards->CanClaim());
+    EXPECT_NE(gui->FindControl("Come back tomorrow"), nullptr);
+  }
 }
 
 }  // namespace

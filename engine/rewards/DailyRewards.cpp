@@ -7,6 +7,7 @@
 #include "engine/runtime/Format.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Gui.h"
 
 namespace eng::rewards {
 namespace {
@@ -69,6 +70,33 @@ int DailyRewards::Subscribe(std::function<void(int)> handler) {
 void DailyRewards::Unsubscribe(int id) {
   handlers_.erase(std::remove_if(handlers_.begin(), handlers_.end(), [id](const auto& h) { return h.first == id; }),
                   handlers_.end());
+}
+
+void DailyRewards::OnGUI() {
+  auto* gui = runtime().GetModule<ui::Gui>();
+  if (!ShowScreen || !gui) return;
+  const float w = 420.0f, row = 34.0f;
+  const float h = 120.0f + row * static_cast<float>(rewards.size());
+  const float x = (static_cast<float>(gui->ScreenWidth()) - w) / 2.0f;
+  const float y = (static_cast<float>(gui->ScreenHeight()) - h) / 2.0f;
+  gui->Box({x, y, w, h}, "Daily rewards");
+  const bool open = CanClaim();
+  const int next = NextDay();
+  for (size_t i = 0; i < rewards.size(); ++i) {
+    const bool mark = static_cast<int>(i) == next;
+    gui->Label({x + 20, y + 40 + row * static_cast<float>(i), w - 40, row},
+               std::string(mark ? "> " : "  ") + "Day " + std::to_string(i + 1) + ": " +
+                   std::to_string(rewards[i].reward) + " " + rewards[i].unit);
+  }
+  const float buttons = y + h - 60;
+  if (gui->Button({x + 20, buttons, 180, 44}, open ? "Claim" : "Come back tomorrow") && open) {
+    if (onClaimPressed) {
+      onClaimPressed();
+    } else {
+      ClaimPrize();
+    }
+  }
+  if (gui->Button({x + w - 200, buttons, 180, 44}, "Close")) ShowScreen = false;
 }
 
 }  // namespace eng::rewards

@@ -53,16 +53,25 @@ class DailyRewards : public Behaviour {
   int Subscribe(std::function<void(int)> handler);
   void Unsubscribe(int id);
 
+  // Its own screen (immediate-mode): the days with today's marked, a claim button and a close button.
+  bool ShowScreen = false;
+  // What the claim button does; unset, it claims at once.
+  std::function<void()> onClaimPressed;
+  void OnGUI() override;
+
   void Awake() override;
   void OnDestroy() override;
 
   static void Describe(auto& t) {
     t.Field("rewards", &DailyRewards::rewards);
+    t.Field("ShowScreen", &DailyRewards::ShowScreen);
     t.Method("ClaimPrize", &DailyRewards::ClaimPrizeFromScreen);
+    t.Method("OpenScreen", &DailyRewards::OpenScreen);
   }
 
  private:
   void ClaimPrizeFromScreen() { ClaimPrize(); }
+  void OpenScreen() { ShowScreen = true; }
   int64_t Today() const;
   std::vector<std::pair<int, std::function<void(int)>>> handlers_;
   int nextHandler_ = 1;
