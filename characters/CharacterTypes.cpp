@@ -2,16 +2,30 @@
 
 #include "characters/ApplyFood.h"
 #include "characters/CharacterAnimation.h"
+#include "characters/CharacterFootStep.h"
 #include "characters/CharacterLiving.h"
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSystem.h"
+#include "characters/Crosshair.h"
 #include "characters/DamageBase.h"
 #include "characters/DamageManager.h"
 #include "characters/Explosion.h"
+#include "characters/FPSCamera.h"
+#include "characters/FPSController.h"
+#include "characters/FPSInputController.h"
+#include "characters/FPSItemThrow.h"
+#include "characters/FPSItemUsing.h"
 #include "characters/FPSRayActive.h"
+#include "characters/FPSWeaponEquipment.h"
+#include "characters/HeldItemHelpers.h"
 #include "characters/HitMark.h"
 #include "characters/HumanCharacter.h"
+#include "characters/Ladder.h"
+#include "characters/MobileController.h"
+#include "characters/MouseLooking.h"
 #include "characters/PlayerCharacter.h"
+#include "characters/PlayerView.h"
+#include "characters/Projectile.h"
 #include "characters/RagdollReplace.h"
 
 namespace game {
@@ -30,6 +44,24 @@ void RegisterCharacterTypes() {
   eng::RegisterType<CharacterLiving>();
   eng::RegisterType<ApplyFood>();
   eng::RegisterType<FPSRayActive>();
+  eng::RegisterType<FPSController>();
+  eng::RegisterType<FPSInputController>();
+  eng::RegisterType<FPSCamera>();
+  eng::RegisterType<PlayerView>();
+  eng::RegisterType<CharacterFootStep>();
+  eng::RegisterType<MouseLooking>();
+  eng::RegisterType<MobileController>();
+  eng::RegisterType<Ladder>();
+  eng::RegisterType<FPSWeaponEquipment>();
+  eng::RegisterType<FPSItemUsing>();
+  eng::RegisterType<FPSItemThrow>();
+  eng::RegisterType<Projectile>();
+  eng::RegisterType<ProjectileMove>();
+  eng::RegisterType<Crosshair>();
+  eng::RegisterType<AimScript>();
+  eng::RegisterType<ControleAnimacao_Tesk>();
+  eng::RegisterType<ResetarMao>();
+  eng::RegisterType<AtivarTiro>();
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@ class DetectarObjetos_Tesk : public eng::Behaviour {
  public:
   VK_COMPONENT(DetectarObjetos_Tesk)
   bool Inventaryfull = false;
+  bool Automatico = false;  // the fire-mode switch: the gun fires on its own at what it aims at
 };
 
 }  // namespace game

@@ -158,6 +158,17 @@ void NetworkBehaviour::ReportRefused(CallKind kind, const CallDecl& call, const 
                           " \"" + gameObject().name + "\" not sent: " + why);
 }
 
+bool NetworkBehaviour::Refuse(const std::string& command, const std::string& why) const {
+  const std::string what = "command " + command + " from connection " + std::to_string(commandSender_) + " on \"" +
+                           gameObject().name + "\": " + why;
+  if (NetworkSystem* sys = detail::SystemOf(*this)) {
+    sys->LogDropped(&LayerCounters::refusedRequests, what);
+  } else {
+    runtime().log().Warning("network: dropped " + what);
+  }
+  return false;
+}
+
 const NetContext* NetworkBehaviour::Context() const {
   NetworkIdentity* id = identity();
   return id ? id->system() : nullptr;

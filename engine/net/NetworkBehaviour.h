@@ -57,6 +57,12 @@ class NetworkBehaviour : public eng::Behaviour {
 
   // Inside a command handler: the connection that sent it (0 = the host's own client); -1 elsewhere.
   int CommandSender() const { return commandSender_; }
+  // True while running a command a remote connection sent: its values are a request to check.
+  bool FromRemoteClient() const { return commandSender_ > 0; }
+  // Inside a command handler: the game refuses what no honest client would send. Logged with the
+  // sender and counted with the layer's dropped input; always returns false, so a handler can
+  // `return Refuse("...")` from a check.
+  bool Refuse(const std::string& command, const std::string& why) const;
 
   template <class C, class... P, class... A>
   void Command(void (C::*handler)(P...), A&&... args);
