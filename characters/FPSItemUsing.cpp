@@ -4,10 +4,12 @@
 #include "characters/CharacterSystem.h"
 #include "characters/FPSController.h"
 #include "characters/FPSItemThrow.h"
+#include "core/Quarnel.h"
 #include "engine/anim/Animator.h"
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemData.h"
+#include "items/ItemManager.h"
 
 namespace game {
 
@@ -19,6 +21,10 @@ void FPSItemUsing::Start() {
   audioSource = gameObject().GetComponent<eng::AudioSource>();
   if (!audioSource) audioSource = root.GetComponent<eng::AudioSource>();
   timeTemp = runtime().time().time;
+  // What a use takes from the inventory is, unless the data names something else, the item itself.
+  if (!ItemUsed) {
+    if (ItemManager* catalogue = Quarnel(runtime()).itemManager.Get()) ItemUsed = catalogue->GetItem(ItemIndex);
+  }
 }
 
 void FPSItemUsing::PlaySound(const eng::AudioClipAsset& clip) {

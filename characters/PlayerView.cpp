@@ -4,6 +4,7 @@
 #include "characters/FPSCamera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
+#include "items/ItemSticker.h"
 
 namespace game {
 
@@ -12,10 +13,24 @@ void PlayerView::Awake() {
   if (!FPSCamera) FPSCamera = gameObject().GetComponentInChildren<game::FPSCamera>(true);
 }
 
+namespace {
+
+// A copy on a point that hides it (the body's copy of the item in the hands) stays hidden.
+bool HiddenByPoint(eng::Transform* t) {
+  for (; t; t = t->parent()) {
+    if (auto* point = t->gameObject().GetComponent<ItemSticker>(); point && !point->IsVisible) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void PlayerView::ShowAll(bool shown) {
   for (const auto& obj : PlayerObjects) {
     if (!obj) continue;
-    for (eng::Renderer* r : obj->GetComponentsInChildren<eng::Renderer>(true)) r->SetEnabled(shown);
+    for (eng::Renderer* r : obj->GetComponentsInChildren<eng::Renderer>(true)) {
+      r->SetEnabled(shown && !HiddenByPoint(&r->transform()));
+    }
   }
 }
 

@@ -1,0 +1,546 @@
+// The first-person body of the game's world between a host and a client: what it wears and holds,
+// how its guns fire, count and reload, how items are used and thrown through the host, and the
+// controls that drive it, all through scripted input where a player would press keys.
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "characters/ApplyFood.h"
+#include "characters/CharacterLiving.h"
+#include "characters/CharacterMotor.h"
+#include "characters/Crosshair.h"
+#include "characters/Explosion.h"
+#include "characters/FPSCamera.h"
+#include "characters/FPSController.h"
+#include "characters/FPSItemUsing.h"
+#include "characters/FPSWeaponEquipment.h"
+#include "characters/HitMark.h"
+#include "characters/Ladder.h"
+#include "characters/MouseLock.h"
+#include "characters/PlayerView.h"
+#include "characters/Projectile.h"
+#include "characters/tests/CharacterMatch.h"
+#include "characters/tests/RayTargets.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "items/CharacterInventory.h"
+#include "items/ItemEquipment.h"
+#include "items/ItemSticker.h"
+#include "network/GameNetwork.h"
+
+namespace game::testing {
+namespace {
+
+// Catalogue positions of the gear test world (data/scenes/gear_test.json).
+enum Gear { kRifle = 0, kPistol, kShotgun, kAxe, kAmmo, kShells, kFood, kWater, kMedkit, kGrenade, kHelmet, kArmour };
+
+class HeldItems : public ::testing::Test {
+ protected:
+  CharacterMatch match{true, "gear_test"};
+  HumanCharacter* hostCopy = nullptr;  // the client's body as the host holds it
+  HumanCharacter* mine = nullptr;      // the client's body on the client
+  eng::Input* input = nullptr;         // the client's devices
+
+  void SetUp() override {
+    for (CharacterDevice* d : {match.host.get(), match.client.get()}) {
+      d->rt.AddModule<eng::Input>(d->rt);
+      d->net->RegisterSpawnable(d->rt.templates().Find("gear/GrenadeThrown"));
+    }
+    input = match.client->rt.GetModule<eng::Input>();
+    hostCopy = &match.SpawnPlayer(match.ClientConnection(), {0, 0, 0}, kFPSPlayerTemplate);
+    ASSERT_TRUE(match.StepUntil([&] { return (mine = match.OnClient(*hostCopy)) != nullptr; }));
+    match.Step(3);
+    ASSERT_TRUE(mine->IsMine);
+    // The owner publishes what its body wears once its record is applied, as the save store does.
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->inventory->UpdateInventoryToAll();
+  }
+  // A held item is ready to use FireRate after it comes into the hands; a second and a half covers every item.
+  void Ready() { match.RunFor(1.5f); }
+
+  CharacterInventory& Inventory() { return *mine->inventory; }
+  ItemData* Item(int position) { return match.client->Catalogue()->GetItem(position); }
+  // Into the client's inventory, as a pick-up does (auto-equip included).
+  Slot Give(int position, int num = 1) {
+    eng::Runtime::Scope scope(match.client->rt);
+    return Inventory().AddItemByItemData(Item(position), num, -1, -1);
+  }
+  template <class T>
+  T* Held() {
+    FPSItemEquipment* view = Inventory().FPSEquipment.Get();
+    return view ? view->gameObject().GetComponent<T>() : nullptr;
+  }
+  ItemSticker* Point(const std::string& name) {
+    eng::GameObject* obj = nullptr;
+    for (eng::Transform* t : mine->gameObject().GetComponentsInChildren<eng::Transform>(true)) {
+      if (t->gameObject().name == name) obj = &t->gameObject();
+    }
+    return obj ? obj->GetComponent<ItemSticker>() : nullptr;
+  }
+  void Play(eng::ScriptedInput script) { input->Play(std::move(script)); }
+  // Frames until the client's script has run out, and a few more for the host to hear of it.
+  void RunScript(int extra = 5) {
+    match.StepUntil([&] { return !input->ScriptRunning(); }, 2000);
+    match.Step(extra);
+  }
+};
+
+// ---- equipment ------------------------------------------------------------------------------------
+
+TEST_F(HeldItems, EquippingAGunPutsItOnTheBodyAndInTheHandsAndReequippingLeavesNoOrphan) {
+  Slot rifle = Give(kRifle);
+  match.Step(2);
+  ItemSticker* back = Point("Back");
+  ItemSticker* second = Point("Back2");
+  ASSERT_NE(back, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(back->ItemIndex, kRifle);
+  EXPECT_TRUE(rifle->InUse);
+  ASSERT_NE(Held<FPSWeaponEquipment>(), nullptr);
+  EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
+  EXPECT_EQ(Point("Hand")->ItemIndex, kRifle);
+  EXPECT_FALSE(back->IsVisible) << "the copy on the back hides while the gun is in the hands";
+
+  eng::Runtime::Scope scope(match.client->rt);
+  // Equipped again, the slot stays on its own point instead of taking the second empty one.
+  Inventory().EquipItemByCollector(rifle);
+  match.Step(1);
+  EXPECT_EQ(rifle->EquipIndex, back->Index);
+  EXPECT_TRUE(second->IsEmpty());
+  // Moved by tag, then by point: each time the point it left is empty.
+  EXPECT_TRUE(Inventory().EquipItemToStickerByCollector(rifle, std::string("second")));
+  match.Step(1);
+  EXPECT_TRUE(back->IsEmpty());
+  EXPECT_EQ(back->ItemIndex, -1);
+  EXPECT_EQ(second->ItemIndex, kRifle);
+  EXPECT_TRUE(Inventory().EquipItemToStickerByCollector(rifle, back));
+  match.Step(1);
+  EXPECT_TRUE(second->IsEmpty());
+  EXPECT_EQ(rifle->EquipIndex, back->Index);
+  // A tag or point of another kind takes nothing.
+  EXPECT_FALSE(Inventory().EquipItemToStickerByCollector(rifle, Point("Hip")));
+  EXPECT_FALSE(Inventory().EquipItemToStickerByCollector(rifle, std::string("no such tag")));
+  EXPECT_EQ(rifle->EquipIndex, back->Index);
+}
+
+TEST_F(HeldItems, HandsSwapsAndTheHeldIndexFollowTheSlots) {
+  Slot ammo = Give(kAmmo, 10);
+  Slot rifle = Give(kRifle);
+  Slot shotgun = Give(kShotgun);
+  match.Step(2);
+  eng::Runtime::Scope scope(match.client->rt);
+  ItemSticker* back = Point("Back");
+  ItemSticker* second = Point("Back2");
+  EXPECT_EQ(back->ItemIndex, kRifle);
+  EXPECT_EQ(second->ItemIndex, kShotgun);
+  EXPECT_TRUE(shotgun->InUse) << "the last gun picked up is in the hands";
+  EXPECT_FALSE(rifle->InUse);
+  EXPECT_TRUE(back->IsVisible) << "the rifle, no longer held, shows on the back again";
+  EXPECT_EQ(Inventory().GetCollectorFPSindex(), 2);
+
+  Inventory().SwapEquppedSticker(back, second);
+  match.Step(1);
+  EXPECT_EQ(back->ItemIndex, kShotgun);
+  EXPECT_EQ(second->ItemIndex, kRifle);
+  EXPECT_EQ(shotgun->EquipIndex, back->Index);
+  EXPECT_EQ(rifle->EquipIndex, second->Index);
+  ASSERT_NE(Held<FPSWeaponEquipment>(), nullptr) << "the hands are rebuilt after a swap";
+  EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kShotgun);
+
+  Inventory().EquipPreviousPrimary();
+  match.Step(1);
+  EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kShotgun) << "the last gun put in the hands";
+  Inventory().ToggleUseEquipped(rifle);
+  match.Step(1);
+  EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
+  EXPECT_EQ(Inventory().GetCollectorFPSindex(), 1);
+
+  // The held slot emptied: its copy leaves the hands and the default hand comes after the frame.
+  rifle->Num = 0;
+  Inventory().IsPrimaryCollectorStillExist();
+  EXPECT_TRUE(Inventory().IsFreeHanded());
+  match.Step(1);
+  ASSERT_NE(Inventory().FPSEquipment.Get(), nullptr);
+  EXPECT_EQ(Inventory().FPSEquipment->gameObject().name, "Hands(Clone)");
+  (void)ammo;
+}
+
+TEST_F(HeldItems, AWornHelmetReachesTheHostAndItsArmourLowersTheDamage) {
+  Give(kHelmet);
+  ItemSticker* head = nullptr;
+  for (ItemSticker* p : hostCopy->gameObject().GetComponentsInChildren<ItemSticker>(true)) {
+    if (p->gameObject().name == "Head") head = p;
+  }
+  ASSERT_NE(head, nullptr);
+  ASSERT_TRUE(match.StepUntil([&] { return head->ItemIndex == kHelmet; }));
+  ItemEquipment* worn = head->GetEquipped();
+  ASSERT_NE(worn, nullptr);
+  EXPECT_FLOAT_EQ(worn->Armor, 0.3f);
+
+  // A head hit on the host: the helmet takes its share.
+  eng::Runtime::Scope scope(match.host->rt);
+  auto* zone = head->gameObject().AddComponent<HitMark>();
+  zone->DamageManage = hostCopy;
+  zone->Armor = head;
+  const int before = hostCopy->HP.Get();
+  DamagePackage hit;
+  hit.Damage = 50;
+  hit.ID = -1;
+  zone->OnHit(hit);
+  EXPECT_EQ(before - hostCopy->HP.Get(), 35);
+}
+
+// ---- guns -----------------------------------------------------------------------------------------
+
+TEST_F(HeldItems, SemiAutomaticFiresOncePerPressAndAutomaticEveryFireRate) {
+  struct Case {
+    int gun;
+    int presses;
+    int framesHeld;
+    int minShots, maxShots;
+  };
+  // The rifle (0.12 s) held for a second shoots every seven frames of 20 ms; the pistol once a press.
+  const Case cases[] = {{kRifle, 1, 50, 7, 8}, {kPistol, 3, 20, 3, 3}};
+  Give(kAmmo, 200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gun);
+    Give(c.gun);
+    Ready();
+    FPSWeaponEquipment* gun = Held<FPSWeaponEquipment>();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->ItemIndex, c.gun);
+    const int before = gun->Ammo;
+    eng::ScriptedInput script;
+    int frame = 0;
+    for (int p = 0; p < c.presses; ++p) {
+      script.At(frame).SetButton("Fire1", true);
+      script.At(frame + c.framesHeld).SetButton("Fire1", false);
+      frame += c.framesHeld + 20;
+    }
+    Play(std::move(script));
+    RunScript();
+    const int shots = before - gun->Ammo;
+    EXPECT_GE(shots, c.minShots);
+    EXPECT_LE(shots, c.maxShots);
+  }
+  EXPECT_EQ(match.host->net->counters().refusedRequests, 0u) << "honest shots are all accepted";
+}
+
+TEST_F(HeldItems, ReloadFillsClipByClipFromTheInventoryAndTheSlotKeepsTheMagazine) {
+  Slot shells = Give(kShells, 3);
+  Slot shotgun = Give(kShotgun);
+  match.Step(2);
+  FPSWeaponEquipment* gun = Held<FPSWeaponEquipment>();
+  ASSERT_NE(gun, nullptr);
+  gun->Ammo = 0;  // empty: it starts reloading by itself, one shell per reload
+  match.Step(3);
+  EXPECT_TRUE(gun->reloading);
+  match.RunFor(gun->ReloadTime * 1.5f);
+  EXPECT_EQ(gun->Ammo, 1);
+  match.RunFor(gun->ReloadTime * 3.0f);
+  EXPECT_EQ(gun->Ammo, 3) << "three shells in the inventory, three in the gun";
+  EXPECT_EQ(Inventory().GetItemNum(Item(kShells)), 0);
+  EXPECT_FALSE(gun->reloading);
+  EXPECT_EQ(shotgun->NumTag, 3) << "the magazine is kept in the slot";
+  EXPECT_EQ(gun->Info, "3/0");
+
+  // Back in the hands later, the magazine is what the slot kept; a slot naming more than the gun can
+  // hold gives a full magazine, no more.
+  eng::Runtime::Scope scope(match.client->rt);
+  for (auto [kept, expected] : std::vector<std::pair<int, int>>{{2, 2}, {999, 6}, {-5, 0}}) {
+    shotgun->NumTag = kept;
+    Inventory().ToggleUseEquipped(shotgun);
+    ASSERT_NE(Held<FPSWeaponEquipment>(), nullptr);
+    EXPECT_EQ(Held<FPSWeaponEquipment>()->Ammo, expected) << "slot said " << kept;
+  }
+  (void)shells;
+}
+
+TEST_F(HeldItems, InfiniteAmmoNeverRunsOutAndAGunWithoutSlotWritesNowhere) {
+  Slot axeSlot = Give(kAxe);
+  Ready();
+  FPSWeaponEquipment* axe = Held<FPSWeaponEquipment>();
+  ASSERT_NE(axe, nullptr);
+  const int before = axe->Ammo;
+  Play(eng::ScriptedInput().At(0).SetButton("Fire1", true).At(2).SetButton("Fire1", false).At(40).SetButton(
+      "Fire1", true).At(42).SetButton("Fire1", false));
+  RunScript();
+  EXPECT_EQ(axe->Ammo, before);
+  EXPECT_EQ(axe->Info, "Infinity");
+
+  // A gun shown without a slot (as the default hand is) keeps its magazine to itself.
+  eng::Runtime::Scope scope(match.client->rt);
+  Inventory().AttachFPSItemView(Item(kRifle)->ItemFPS);
+  match.Step(1);
+  FPSWeaponEquipment* loose = Held<FPSWeaponEquipment>();
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->ItemIndex, kRifle);
+  EXPECT_EQ(loose->CollectorSlot, nullptr);
+  axeSlot->NumTag = 7;
+  loose->Ammo = 11;
+  match.Step(3);
+  EXPECT_EQ(axeSlot->NumTag, 7);
+  for (const Slot& s : Inventory().Items) EXPECT_NE(s->NumTag, 11) << "no slot took the loose gun's magazine";
+}
+
+TEST_F(HeldItems, ZoomSteadiesTheSeedToZero) {
+  Give(kAmmo, 100);
+  Give(kRifle);
+  Ready();
+  FPSWeaponEquipment* gun = Held<FPSWeaponEquipment>();
+  ASSERT_NE(gun, nullptr);
+  std::set<int> seeds;
+  auto fire = [&](int shots) {
+    std::set<int> seen;
+    for (int i = 0; i < shots; ++i) {
+      Play(eng::ScriptedInput().At(0).SetButton("Fire1", true).At(1).SetButton("Fire1", false));
+      RunScript(8);
+      seen.insert(gun->LastSeed);
+    }
+    return seen;
+  };
+  const std::set<int> hip = fire(6);
+  EXPECT_GT(hip.size(), 1u) << "from the hip every shot draws its own seed";
+  Play(eng::ScriptedInput().At(0).SetButton("Fire2", true).At(1).SetButton("Fire2", false));
+  RunScript();
+  ASSERT_TRUE(mine->gameObject().GetComponent<FPSController>()->zooming);
+  EXPECT_EQ(fire(4), std::set<int>{0});
+}
+
+TEST_F(HeldItems, AShotgunsPelletsMatchOnHostAndClient) {
+  HitRecorder& onHost = PlaceTarget(match.host->rt, {0, 1.5f, 12}, "Untagged", nullptr, {30, 30, 1});
+  HitRecorder& onClient = PlaceTarget(match.client->rt, {0, 1.5f, 12}, "Untagged", nullptr, {30, 30, 1});
+  Give(kShells, 10);
+  Give(kShotgun);
+  Ready();
+  Play(eng::ScriptedInput().At(0).SetButton("Fire1", true).At(1).SetButton("Fire1", false));
+  RunScript(10);
+  ASSERT_EQ(onHost.Hits.size(), 8u);
+  ASSERT_EQ(onClient.Hits.size(), 8u);
+  std::set<std::vector<float>> directions;
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_EQ(onHost.Hits[i].Direction, onClient.Hits[i].Direction) << "pellet " << i;
+    EXPECT_EQ(onHost.Hits[i].Damage, 10);
+    directions.insert({onHost.Hits[i].Direction.x, onHost.Hits[i].Direction.y});
+  }
+  EXPECT_GT(directions.size(), 1u) << "the pellets scatter";
+}
+
+TEST_F(HeldItems, TheHostRefusesShotsFasterThanTheGunsFireRate) {
+  HitRecorder& wall = PlaceTarget(match.host->rt, {0, 1.5f, 10}, "Untagged", nullptr, {30, 30, 1});
+  // A modified client asks for a rifle shot every frame (20 ms; the rifle allows one per 120 ms).
+  for (int i = 0; i < 60; ++i) {
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      mine->DoDamageByItemIndex(mine->transform().position() + glm::vec3(0, 1.6f, 0), {0, 0, 1}, kRifle, 0);
+    }
+    match.Step();
+  }
+  match.Step(5);
+  // 1.2 s allows ten shots plus the jitter allowance.
+  EXPECT_LE(wall.Hits.size(), 13u);
+  EXPECT_GE(wall.Hits.size(), 9u);
+  EXPECT_GT(match.host->net->counters().refusedRequests, 40u);
+}
+
+// ---- consumables and throwables -------------------------------------------------------------------
+
+TEST_F(HeldItems, ConsumablesApplyTheHostsCatalogueAmountsAndAreUsedUp) {
+  auto* living = hostCopy->gameObject().GetComponent<CharacterLiving>();
+  ASSERT_NE(living, nullptr);
+  // The client's copy of the catalogue says food heals a lot; only the host's copy counts.
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    auto* use = Item(kFood)->FPSView()->gameObject().GetComponent<FPSItemUsing>();
+    use->Item.Get()->GetComponent<ApplyFood>()->HealthPlus = 200;
+  }
+  struct Case {
+    int item;
+    int food, water, hp;  // what one use adds on the host
+  };
+  const Case cases[] = {{kFood, 25, 5, 0}, {kWater, 0, 30, 0}, {kMedkit, 0, 0, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    Slot slot = Give(c.item, 2);
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      Inventory().ToggleUseEquipped(slot);
+    }
+    Ready();
+    ASSERT_NE(Held<FPSItemUsing>(), nullptr);
+    // The needs fall on their own every so often; stay clear of a fall while using.
+    {
+      eng::Runtime::Scope scope(match.host->rt);
+      living->Hungry = 50;
+      living->Water = 50;
+      hostCopy->HP = 40;
+    }
+    Play(eng::ScriptedInput().At(0).SetButton("Fire1", true).At(1).SetButton("Fire1", false));
+    RunScript(5);
+    EXPECT_EQ(int(living->Hungry.Get()), 50 + c.food);
+    EXPECT_EQ(int(living->Water.Get()), 50 + c.water);
+    EXPECT_EQ(int(hostCopy->HP.Get()), 40 + c.hp);
+    EXPECT_EQ(Inventory().GetItemNum(Item(c.item)), 1) << "one of two used up";
+  }
+  // A client naming something that is no consumable gets nothing.
+  const uint64_t refusedBefore = match.host->net->counters().refusedRequests;
+  const int hpBefore = hostCopy->HP.Get();
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->gameObject().GetComponent<CharacterLiving>()->UseItem(kRifle);
+  }
+  match.Step(3);
+  EXPECT_EQ(int(hostCopy->HP.Get()), hpBefore);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, refusedBefore + 1);
+}
+
+TEST_F(HeldItems, AGrenadesExplosionCreditsTheThrower) {
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    Quarnel(match.host->rt).gameNetwork = match.host->rt.CreateObject("Network")->AddComponent<GameNetwork>();
+  }
+  hostCopy->Team = 3;
+  Slot grenades = Give(kGrenade, 2);
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    Inventory().ToggleUseEquipped(grenades);
+  }
+  Ready();
+  Play(eng::ScriptedInput().At(0).SetButton("Fire1", true).At(1).SetButton("Fire1", false));
+  RunScript(3);
+  EXPECT_EQ(Inventory().GetItemNum(Item(kGrenade)), 1);
+  ASSERT_EQ(match.host->rt.FindObjectsOfType<Projectile>().size(), 1u);
+  Explosion* blast = nullptr;
+  ASSERT_TRUE(match.StepUntil([&] {
+    auto found = match.host->rt.FindObjectsOfType<Explosion>();
+    blast = found.empty() ? nullptr : found.front();
+    return blast != nullptr;
+  }, 250));
+  EXPECT_EQ(blast->OwnerID.Get(), hostCopy->NetID.Get());
+  EXPECT_EQ(blast->OwnerTeam.Get(), hostCopy->Team.Get());
+  EXPECT_TRUE(match.host->rt.FindObjectsOfType<Projectile>().empty());
+}
+
+// ---- controls -------------------------------------------------------------------------------------
+
+TEST_F(HeldItems, OnlyTheLocalBodyTakesThePointerAndTheCrosshairMarksOwnHits) {
+  EXPECT_TRUE(match.client->rt.GetModule<eng::Input>()->PointerLocked());
+  EXPECT_FALSE(match.host->rt.GetModule<eng::Input>()->PointerLocked())
+      << "the host's copy of someone else's body leaves the host's pointer alone";
+  Give(kAmmo, 30);
+  Give(kRifle);
+  match.Step(2);
+  auto* crosshair = Held<Crosshair>();
+  ASSERT_NE(crosshair, nullptr);
+  EXPECT_FALSE(crosshair->ShowingHit());
+  HitRecorder& target = PlaceTarget(match.client->rt, {0, 1.5f, 8});
+  (void)target;
+  // The client's own ray hits a zone: the marker shows for its duration, then goes.
+  eng::Runtime::Scope scope(match.client->rt);
+  auto* zoneObj = match.client->rt.CreateObject("Zone");
+  auto* zone = zoneObj->AddComponent<HitMark>();
+  zone->DamageManage = hostCopy == nullptr ? nullptr : mine;
+  match.client->manager->PlayerNetID = mine->NetID.Get();
+  DamagePackage own;
+  own.ID = mine->NetID.Get();
+  zone->OnHitTest(own);
+  EXPECT_TRUE(crosshair->ShowingHit());
+  match.RunFor(crosshair->HitDuration + 0.1f);
+  EXPECT_FALSE(crosshair->ShowingHit());
+}
+
+TEST_F(HeldItems, ScriptedInputWalksLooksJumpsBesideAWallCrouchesAndClimbs) {
+  // A wall just ahead, and a ladder's volume to the right.
+  for (CharacterDevice* d : {match.host.get(), match.client.get()}) {
+    eng::Runtime::Scope scope(d->rt);
+    eng::GameObject* wall = d->rt.CreateObject("Wall");
+    wall->transform().SetPosition({0, 1.5f, 2.0f});
+    wall->AddComponent<eng::BoxCollider>()->Size = {6, 3, 0.5f};
+  }
+  CharacterMotor* motor = mine->Motor.Get();
+  ASSERT_NE(motor, nullptr);
+  // Walk into the wall, then jump against it.
+  Play(eng::ScriptedInput().At(0).Press(eng::Key::W).At(60).Press(eng::Key::Space).At(62).Release(eng::Key::Space));
+  match.StepUntil([&] { return input->ScriptRunning() == false; }, 200);
+  const float startY = mine->transform().position().y;
+  float peak = startY;
+  for (int i = 0; i < 30; ++i) {
+    match.Step();
+    peak = std::max(peak, mine->transform().position().y);
+  }
+  EXPECT_GT(mine->transform().position().z, 1.0f) << "walked up to the wall";
+  EXPECT_GT(peak - startY, 0.5f) << "jumped beside the wall";
+  match.RunFor(1.0f);
+  EXPECT_TRUE(motor->grounded);
+  Play(eng::ScriptedInput().At(0).Release(eng::Key::W));
+  RunScript();
+
+  // Look: the mouse turns the body and tilts the camera, within the body preset's pitch.
+  const float yawBefore = mine->transform().eulerAngles().y;
+  Play(eng::ScriptedInput().At(0).MoveMouse(40, 0).At(1).MoveMouse(0, -2000));
+  RunScript(20);
+  EXPECT_GT(std::abs(mine->transform().eulerAngles().y - yawBefore), 10.0f);
+  auto* fps = mine->gameObject().GetComponent<FPSController>();
+  EXPECT_LE(fps->rotationY, 70.0f + 1e-3f);
+
+  // Crouch: the next body state.
+  Play(eng::ScriptedInput().At(0).Tap(eng::Key::C));
+  RunScript(10);
+  EXPECT_EQ(int(hostCopy->MovementIndex.Get()), 1);
+  Play(eng::ScriptedInput().At(0).Tap(eng::Key::C));
+  RunScript(10);
+  EXPECT_EQ(int(hostCopy->MovementIndex.Get()), 0);
+
+  // A ladder where the body stands: pushing forward lifts it.
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    eng::GameObject* ladder = match.client->rt.CreateObject("Ladder");
+    ladder->transform().SetPosition(mine->transform().position() + glm::vec3(0, 1.5f, 0));
+    auto* box = ladder->AddComponent<eng::BoxCollider>();
+    box->Size = {2, 3, 2};
+    box->SetTrigger(true);
+    ladder->AddComponent<Ladder>();
+  }
+  match.Step(2);
+  const float before = mine->transform().position().y;
+  Play(eng::ScriptedInput().At(0).Press(eng::Key::W).At(40).Release(eng::Key::W));
+  RunScript(0);
+  EXPECT_GT(mine->transform().position().y - before, 0.5f);
+}
+
+TEST_F(HeldItems, TheViewSwitchKeepsTheHeldItemAndShowsTheBody) {
+  Slot rifle = Give(kRifle);
+  Give(kAmmo, 30);
+  match.Step(2);
+  auto* view = mine->gameObject().GetComponent<PlayerView>();
+  auto* camera = view->FPSCamera.Get();
+  ASSERT_NE(camera, nullptr);
+  eng::Renderer* torso = nullptr;
+  for (eng::Renderer* r : mine->gameObject().GetComponentsInChildren<eng::Renderer>(true)) {
+    if (r->gameObject().name == "Torso") torso = r;
+  }
+  ASSERT_NE(torso, nullptr);
+  EXPECT_FALSE(torso->enabled()) << "in first person the player does not see its own body";
+
+  Play(eng::ScriptedInput().At(0).Tap(eng::Key::V));
+  RunScript(5);
+  EXPECT_TRUE(view->ThirdView);
+  EXPECT_TRUE(camera->IsThirdView);
+  EXPECT_TRUE(torso->enabled());
+  EXPECT_TRUE(rifle->InUse);
+  ASSERT_NE(Held<FPSWeaponEquipment>(), nullptr);
+  EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
+  EXPECT_GT(glm::length(camera->MainCamera->transform().localPosition()), 1.0f) << "behind the shoulder";
+  EXPECT_EQ(Point("Hand")->ItemIndex, kRifle) << "the body still holds the rifle";
+
+  Play(eng::ScriptedInput().At(0).Tap(eng::Key::V));
+  RunScript(5);
+  EXPECT_FALSE(view->ThirdView);
+  EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
+  EXPECT_FALSE(torso->enabled());
+}
+
+}  // namespace
+}  // namespace game::testing
