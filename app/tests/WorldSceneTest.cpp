@@ -1,39 +1,70 @@
-// The world "varnoketh" the executable opens: it loads with every module the game has, and its walking eye
-// walks where the keys say and stays on the ground.
+// The world "varnoketh" the executable opens: it loads with every module the game has, starts a game
+// alone, and the player's first-person body walks where the keys say, picks up the gear lying in
+// front of it and fires the rifle.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "app/GameTypes.h"
+#include "characters/CharacterSystem.h"
+#include "characters/FPSWeaponEquipment.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
+#include "items/CharacterInventory.h"
+#include "items/ItemData.h"
 
 namespace {
 
-TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
+game::CharacterSystem* LocalBody(eng::Runtime& rt) {
+  for (game::CharacterSystem* body : rt.FindObjectsOfType<game::CharacterSystem>()) {
+    if (body->IsMine) return body;
+  }
+  return nullptr;
+}
+
+TEST(WorldScene, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
   eng::Runtime rt(options);
   eng::Runtime::Scope scope(rt);
   app::RegisterGameTypes();
   app::AddModules(rt, true);
   std::string error;
   ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
-  for (int i = 0; i < 30; ++i) rt.Step(0.02f);  // settle onto the ground
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);  // the game starts and the body settles
 
-  eng::GameObject* eye = rt.Find("Main Camera");
-  ASSERT_NE(eye, nullptr);
-  const glm::vec3 start = eye->transform().position();
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr) << "the world made the player's body";
+  const glm::vec3 start = body->transform().position();
   auto* input = rt.GetModule<eng::Input>();
   input->KeyDown(eng::Key::W);
   for (int i = 0; i < 50; ++i) rt.Step(0.02f);
   input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  const glm::vec3 end = body->transform().position();
+  EXPECT_GT(end.z - start.z, 1.0f) << "a second of walking forward";
+  EXPECT_NEAR(end.x, start.x, 0.1f);
+  EXPECT_NEAR(end.y, start.y, 0.1f) << "it keeps to the flat ground";
+
+  // The gear lies in a row just ahead; the rifle comes into the hands when it is taken.
+  game::ItemData* rifle = nullptr;
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Rifle") rifle = item;
+  }
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_LT(glm::length(rifle->transform().position() - start), 6.0f) << "where the player starts";
+  body->inventory->AddItemByItemData(rifle, 1, -1, -1);
+  for (int i = 0; i < 80; ++i) rt.Step(0.02f);
+  auto* gun = body->inventory->FPSEquipment ? body->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>() : nullptr;
+  ASSERT_NE(gun, nullptr);
+  const int before = gun->Ammo;
+  input->KeyDown(eng::Key::Mouse0);
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::Mouse0);
   rt.Step(0.02f);
-  const glm::vec3 end = eye->transform().position();
-  EXPECT_GT(end.z - start.z, 3.0f) << "a second of walking forward at 4 m/s";
-  EXPECT_NEAR(end.x, start.x, 0.05f);
-  EXPECT_NEAR(end.y, start.y, 0.05f) << "the eye keeps its height over flat ground";
-  EXPECT_GT(end.y, 1.0f);
+  EXPECT_LT(gun->Ammo, before);
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
