@@ -14,12 +14,14 @@ void DrawCross(eng::ui::Gui& gui, float cx, float cy, float size, const eng::Spr
   if (!image.path.empty()) {
     gui.DrawTexture({cx - size / 2, cy - size / 2, size, size}, image);
   } else {
+    // No picture: four plain bars round a gap.
+    const eng::Sprite bar{"builtin:white"};
     const float t = 2.0f, gap = size / 6;
     const float arm = size / 2 - gap;
-    gui.DrawTexture({cx - size / 2, cy - t / 2, arm, t}, image);
-    gui.DrawTexture({cx + gap, cy - t / 2, arm, t}, image);
-    gui.DrawTexture({cx - t / 2, cy - size / 2, t, arm}, image);
-    gui.DrawTexture({cx - t / 2, cy + gap, t, arm}, image);
+    gui.DrawTexture({cx - size / 2, cy - t / 2, arm, t}, bar);
+    gui.DrawTexture({cx + gap, cy - t / 2, arm, t}, bar);
+    gui.DrawTexture({cx - t / 2, cy - size / 2, t, arm}, bar);
+    gui.DrawTexture({cx - t / 2, cy + gap, t, arm}, bar);
   }
   gui.SetColor(eng::Color{1, 1, 1, 1});
 }
