@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameTypes.h"
+#include "characters/CharacterFootStep.h"
 #include "characters/CharacterSystem.h"
 #include "characters/FPSWeaponEquipment.h"
 #include "engine/input/Input.h"
@@ -47,6 +48,7 @@ TEST(WorldScene, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   EXPECT_GT(end.z - start.z, 1.0f) << "a second of walking forward";
   EXPECT_NEAR(end.x, start.x, 0.1f);
   EXPECT_NEAR(end.y, start.y, 0.1f) << "it keeps to the flat ground";
+  EXPECT_GT(body->gameObject().GetComponent<game::CharacterFootStep>()->StepsPlayed, 0) << "steps are heard";
 
   // The gear lies in a row just ahead; the rifle comes into the hands when it is taken.
   game::ItemData* rifle = nullptr;
@@ -55,7 +57,14 @@ TEST(WorldScene, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   }
   ASSERT_NE(rifle, nullptr);
   EXPECT_LT(glm::length(rifle->transform().position() - start), 6.0f) << "where the player starts";
-  body->inventory->AddItemByItemData(rifle, 1, -1, -1);
+  // Walk up to it, look down at it and press F.
+  const glm::vec3 at = rifle->transform().position();
+  body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.2f));
+  input->MouseMotion(0, 33);  // pointer travel down: look some 50 degrees down, at the rifle
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  input->KeyDown(eng::Key::F);
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::F);
   for (int i = 0; i < 80; ++i) rt.Step(0.02f);
   auto* gun = body->inventory->FPSEquipment ? body->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>() : nullptr;
   ASSERT_NE(gun, nullptr);

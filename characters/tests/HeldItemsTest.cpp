@@ -1,6 +1,7 @@
 // The first-person body of the game's world between a host and a client: what it wears and holds,
 // how its guns fire, count and reload, how items are used and thrown through the host, and the
 // controls that drive it, all through scripted input where a player would press keys.
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -13,10 +14,13 @@
 #include "characters/Explosion.h"
 #include "characters/FPSCamera.h"
 #include "characters/FPSController.h"
+#include "characters/FPSInputController.h"
 #include "characters/FPSItemUsing.h"
 #include "characters/FPSWeaponEquipment.h"
 #include "characters/HitMark.h"
+#include "characters/HeldItemHelpers.h"
 #include "characters/Ladder.h"
+#include "characters/MobileController.h"
 #include "characters/MouseLock.h"
 #include "characters/PlayerView.h"
 #include "characters/Projectile.h"
@@ -508,6 +512,61 @@ TEST_F(HeldItems, ScriptedInputWalksLooksJumpsBesideAWallCrouchesAndClimbs) {
   Play(eng::ScriptedInput().At(0).Press(eng::Key::W).At(40).Release(eng::Key::W));
   RunScript(0);
   EXPECT_GT(mine->transform().position().y - before, 0.5f);
+}
+
+// The same walk from each device a player may have: keys, a controller's stick, the touch stick.
+TEST_F(HeldItems, KeyboardControllerAndTouchEachWalkTheBody) {
+  struct Case {
+    const char* device;
+    std::function<void(bool)> push;  // true: push forward, false: let go
+  };
+  eng::TouchControls touch = eng::TouchControls::Default(1280, 720);
+  const eng::TouchStick stick = *touch.FindStick("Move");
+  MobileController* mobile = nullptr;
+  const Case cases[] = {
+      {"keyboard", [&](bool on) { on ? input->KeyDown(eng::Key::W) : input->KeyUp(eng::Key::W); }},
+      {"controller", [&](bool on) { input->ControllerAxisMoved(eng::ControllerAxis::LeftY, on ? -1.0f : 0.0f); }},
+      {"touch", [&](bool on) {
+         if (!mobile) {
+           eng::Runtime::Scope scope(match.client->rt);
+           input->SetTouchControls(touch);
+           mobile = match.client->rt.CreateObject("Touch Controls")->AddComponent<MobileController>();
+         }
+         // The screen is y-down: above the stick's centre is forward.
+         input->Touch(1, stick.center.x, stick.center.y + (on ? -stick.radius : 0.0f),
+                      on ? eng::TouchPhase::Began : eng::TouchPhase::Ended);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    const glm::vec3 before = mine->transform().position();
+    c.push(true);
+    match.Step(40);
+    c.push(false);
+    match.Step(20);
+    EXPECT_GT(mine->transform().position().z - before.z, 0.8f);
+  }
+  EXPECT_FALSE(mine->gameObject().GetComponent<FPSInputController>()->enabled())
+      << "the touch set takes over from the keyboard reader";
+  EXPECT_TRUE(MouseLock::IsMobileControl(match.client->rt));
+}
+
+TEST_F(HeldItems, TheHandResetClearsTheHandAndLeavesAnEmptyHandAlone) {
+  eng::Runtime::Scope scope(match.client->rt);
+  auto* reset = match.client->rt.CreateObject("Reset")->AddComponent<ResetarMao>();
+  eng::GameObject* hand = match.client->rt.Find("FPSItemView");
+  ASSERT_NE(hand, nullptr);
+  ASSERT_EQ(hand->transform().childCount(), 1u) << "the default hand";
+  hand->transform().GetChild(0)->gameObject().name = "cleared";
+  reset->Mao();
+  match.Step(2);
+  ASSERT_EQ(hand->transform().childCount(), 1u) << "the default hand comes back";
+  EXPECT_EQ(hand->transform().GetChild(0)->gameObject().name, "Hands(Clone)") << "a new one: the old was cleared";
+  // An empty slot: nothing to clear, nothing else touched.
+  Inventory().RemoveEquippedItem(Inventory().FPSObject.Get());
+  const size_t objects = match.client->rt.objects().size();
+  reset->Mao();
+  EXPECT_EQ(match.client->rt.objects().size(), objects);
 }
 
 TEST_F(HeldItems, TheViewSwitchKeepsTheHeldItemAndShowsTheBody) {
