@@ -93,7 +93,9 @@ void FPSWeaponEquipment::OnAction() {
   FPSController* fps = fpsController.Get();
   if (fps) fps->kickPower = KickPower;
   CharacterSystem* body = character.Get();
-  if (body && fps) body->DoDamageByItemIndex(fps->EyePosition(), fps->AimForward(), ItemIndex, LastSeed);
+  // From the eye, not the main camera: behind the shoulder that camera is too far from the body for
+  // the host to take the shot as starting there.
+  if (body && fps) body->DoDamageByItemIndex(fps->AimOrigin(), fps->AimForward(), ItemIndex, LastSeed);
 }
 
 void FPSWeaponEquipment::Flash() {
