@@ -593,6 +593,12 @@ TEST_F(HeldItems, TheViewSwitchKeepsTheHeldItemAndShowsTheBody) {
   EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
   EXPECT_GT(glm::length(camera->MainCamera->transform().localPosition()), 1.0f) << "behind the shoulder";
   EXPECT_EQ(Point("Hand")->ItemIndex, kRifle) << "the body still holds the rifle";
+  // From behind the shoulder the rifle still fires, and the host takes the shot.
+  HitRecorder& wall = PlaceTarget(match.host->rt, {0, 1.5f, 10}, "Untagged", nullptr, {30, 30, 1});
+  match.RunFor(0.5f);
+  Play(eng::ScriptedInput().At(0).SetButton("Fire1", true).At(1).SetButton("Fire1", false));
+  RunScript(8);
+  EXPECT_EQ(wall.Hits.size(), 1u);
 
   Play(eng::ScriptedInput().At(0).Tap(eng::Key::V));
   RunScript(5);
