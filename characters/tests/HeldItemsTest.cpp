@@ -171,6 +171,34 @@ TEST_F(HeldItems, HandsSwapsAndTheHeldIndexFollowTheSlots) {
   (void)ammo;
 }
 
+TEST_F(HeldItems, TakenOffGearGoesBackOnByItsItemOrItsCataloguePosition) {
+  Slot helmet = Give(kHelmet);
+  match.Step(1);
+  ItemSticker* head = Point("Head");
+  eng::Runtime::Scope scope(match.client->rt);
+  struct Case {
+    const char* how;
+    std::function<void()> equip;
+  };
+  const Case cases[] = {
+      {"auto-equip of the item", [&] { Inventory().AutoEquiping(Item(kHelmet)); }},
+      {"catalogue position", [&] { Inventory().EquipItemByItemIndex(kHelmet); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Inventory().UnEquipItem(helmet);
+    EXPECT_TRUE(head->IsEmpty());
+    EXPECT_EQ(helmet->EquipIndex, -1);
+    c.equip();
+    EXPECT_EQ(head->ItemIndex, kHelmet);
+    EXPECT_EQ(helmet->EquipIndex, head->Index);
+  }
+  // Neither puts something that is not in the inventory on the body.
+  Inventory().EquipItemByItemIndex(kArmour);
+  Inventory().AutoEquiping(Item(kArmour));
+  EXPECT_TRUE(Point("Chest")->IsEmpty());
+}
+
 TEST_F(HeldItems, AWornHelmetReachesTheHostAndItsArmourLowersTheDamage) {
   Give(kHelmet);
   ItemSticker* head = nullptr;
@@ -330,6 +358,10 @@ TEST_F(HeldItems, AShotgunsPelletsMatchOnHostAndClient) {
     directions.insert({onHost.Hits[i].Direction.x, onHost.Hits[i].Direction.y});
   }
   EXPECT_GT(directions.size(), 1u) << "the pellets scatter";
+  // The host sees the shot on the gun the body holds: its flash at the muzzle.
+  int flashes = 0;
+  for (const auto& obj : match.host->rt.objects()) flashes += obj->IsAlive() && obj->name == "MuzzleFlash(Clone)";
+  EXPECT_EQ(flashes, 1);
 }
 
 TEST_F(HeldItems, TheHostRefusesShotsFasterThanTheGunsFireRate) {
