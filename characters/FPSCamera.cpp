@@ -4,6 +4,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "characters/CharacterMotor.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -34,10 +35,15 @@ void FPSCamera::Start() {
 }
 
 void FPSCamera::Update() {
+  const float dt = runtime().time().deltaTime;
+  // The eye follows the body state: crouching lowers it with the body.
+  if (auto* motor = transform().root().gameObject().GetComponent<CharacterMotor>(); motor && transform().parent()) {
+    const glm::vec3 eye = motor->CurrentPreset().FPSCamOffset;
+    transform().SetLocalPosition(MoveToward(transform().localPosition(), eye, dt * 10.0f));
+  }
   ItemSticker* hand = FPSItemView.Get();
   if (!hand) return;
   eng::Camera* main = MainCamera.Get();
-  const float dt = runtime().time().deltaTime;
 
   if (FirstPerson()) {
     if (main) main->transform().SetLocalPosition(glm::vec3(0.0f));

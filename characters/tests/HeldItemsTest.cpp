@@ -523,8 +523,10 @@ TEST_F(HeldItems, ScriptedInputWalksLooksJumpsBesideAWallCrouchesAndClimbs) {
 
   // Crouch: the next body state.
   Play(eng::ScriptedInput().At(0).Tap(eng::Key::C));
-  RunScript(10);
+  RunScript(30);
   EXPECT_EQ(int(hostCopy->MovementIndex.Get()), 1);
+  auto* eye = mine->gameObject().GetComponentInChildren<FPSCamera>(true);
+  EXPECT_NEAR(eye->transform().localPosition().y, 1.0f, 0.05f) << "the eye goes down with the body";
   Play(eng::ScriptedInput().At(0).Tap(eng::Key::C));
   RunScript(10);
   EXPECT_EQ(int(hostCopy->MovementIndex.Get()), 0);
@@ -625,6 +627,15 @@ TEST_F(HeldItems, TheViewSwitchKeepsTheHeldItemAndShowsTheBody) {
   EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
   EXPECT_GT(glm::length(camera->MainCamera->transform().localPosition()), 1.0f) << "behind the shoulder";
   EXPECT_EQ(Point("Hand")->ItemIndex, kRifle) << "the body still holds the rifle";
+  // A wall close behind: the camera comes in front of it instead of looking through it.
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    eng::GameObject* wall = match.client->rt.CreateObject("Wall Behind");
+    wall->transform().SetPosition(mine->transform().position() + glm::vec3(0, 1.5f, -1.2f));
+    wall->AddComponent<eng::BoxCollider>()->Size = {8, 4, 0.2f};
+  }
+  match.Step(5);
+  EXPECT_GT(camera->MainCamera->transform().position().z, mine->transform().position().z - 1.1f);
   // From behind the shoulder the rifle still fires, and the host takes the shot.
   HitRecorder& wall = PlaceTarget(match.host->rt, {0, 1.5f, 10}, "Untagged", nullptr, {30, 30, 1});
   match.RunFor(0.5f);
