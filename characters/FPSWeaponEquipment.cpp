@@ -141,8 +141,8 @@ void FPSWeaponEquipment::Reload() {
   if (ItemUsed && !InfinityAmmo && InventoryAmmo() < 1) return;
   if (animator) animator->SetTrigger("reloading");
   reloading = true;
-  // Without a reload animation to call back, the reload completes after its own time.
-  if (!reloadPending) {
+  // A reload animation calls ReloadComplete itself; without one the reload takes ReloadTime.
+  if (!animator && !reloadPending) {
     reloadPending = true;
     runtime().Invoke(*this, [this] {
       reloadPending = false;
