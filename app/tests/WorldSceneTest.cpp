@@ -60,7 +60,7 @@ TEST(WorldScene, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   // Walk up to it, look down at it and press F.
   const glm::vec3 at = rifle->transform().position();
   body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.2f));
-  input->MouseMotion(0, 33);  // pointer travel down: look some 50 degrees down, at the rifle
+  input->MouseMotion(0, 165);  // pointer travel down: look some 50 degrees down, at the rifle
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);
   input->KeyDown(eng::Key::F);
   rt.Step(0.02f);
