@@ -61,4 +61,17 @@ class ItemToggleEquipment : public ItemEquipment {
   eng::Ref<eng::AudioSource> audioSource;
 };
 
+// Markers a scene may put on a point or an equipment; nothing reads them.
+class StickerEffect : public eng::Behaviour {
+ public:
+  VK_COMPONENT(StickerEffect)
+  static void Describe(auto&) {}
+};
+
+class WeaponEffect : public StickerEffect {
+ public:
+  VK_COMPONENT(WeaponEffect)
+  static void Describe(auto&) {}
+};
+
 }  // namespace game

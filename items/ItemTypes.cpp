@@ -20,6 +20,8 @@ void RegisterItemTypes() {
   eng::RegisterType<ItemEquipment>();
   eng::RegisterType<ItemWeaponEquipment>();
   eng::RegisterType<ItemToggleEquipment>();
+  eng::RegisterType<StickerEffect>();
+  eng::RegisterType<WeaponEffect>();
   eng::RegisterType<FPSItemEquipment>();
   eng::RegisterType<DetectarObjetos_Tesk>();
   eng::RegisterType<PlayerHUDCanvas>();
