@@ -22,6 +22,7 @@
 #include "characters/Ladder.h"
 #include "characters/MobileController.h"
 #include "characters/MouseLock.h"
+#include "characters/MouseLooking.h"
 #include "characters/PlayerView.h"
 #include "characters/Projectile.h"
 #include "characters/tests/CharacterMatch.h"
@@ -648,6 +649,37 @@ TEST_F(HeldItems, TheViewSwitchKeepsTheHeldItemAndShowsTheBody) {
   EXPECT_FALSE(view->ThirdView);
   EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
   EXPECT_FALSE(torso->enabled());
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// The stand-alone look of a camera: the mouse turns it within its limits, and holding the breath
+// stills the breathing noise.
+TEST(MouseLookingLook, TurnsWithinItsLimitsAndHoldingTheBreathStillsTheNoise) {
+  eng::Runtime rt(CharacterDevice::Options("look"));
+  eng::Runtime::Scope scope(rt);
+  auto& input = rt.AddModule<eng::Input>(rt);
+  auto* look = rt.CreateObject("Scope Camera")->AddComponent<MouseLooking>();
+  look->delayMouse = 1.0f;  // follows at once
+  rt.Step(0.02f);
+  input.MouseMotion(0, -1000);  // far up
+  rt.Step(0.02f);
+  EXPECT_FLOAT_EQ(look->rotationY, look->maximumY);
+  input.MouseMotion(100, 0);
+  rt.Step(0.02f);
+  EXPECT_NEAR(look->rotationX, 0.1f * 100 * look->sensitivityX, 1e-3f);
+
+  look->Noise = true;
+  look->Holdbreath(0.0f);
+  for (int i = 0; i < 200; ++i) rt.Step(0.02f);  // the breath held, the noise no longer moves it
+  const float x = look->rotationX, y = look->rotationY;
+  for (int i = 0; i < 50; ++i) rt.Step(0.02f);
+  EXPECT_NEAR(look->rotationX, x, 0.01f);
+  EXPECT_NEAR(look->rotationY, y, 0.01f);
 }
 
 }  // namespace
