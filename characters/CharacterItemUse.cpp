@@ -7,8 +7,10 @@
 #include "characters/FPSItemUsing.h"
 #include "core/Quarnel.h"
 #include "engine/scene/GameObject.h"
+#include "items/CharacterInventory.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
+#include "items/ItemSticker.h"
 
 namespace game {
 
@@ -22,6 +24,16 @@ FPSItemUsing* ConsumableView(eng::Runtime& rt, int itemIndex) {
   auto* use = view ? view->gameObject().GetComponent<FPSItemUsing>() : nullptr;
   if (!use || dynamic_cast<FPSItemThrow*>(use)) return nullptr;
   return use;
+}
+
+// The catalogue position the body's hand point shows (what its owner published), or -1.
+int ShownInHands(CharacterSystem* body) {
+  CharacterInventory* inventory = body ? body->inventory.Get() : nullptr;
+  if (!inventory) return -1;
+  for (const auto& point : inventory->itemStickers) {
+    if (point && point->equipType == EquipType::PrimaryUse && !point->IsEmpty()) return point->ItemIndex;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -39,6 +51,10 @@ void CharacterLiving::CmdUseItem(int itemIndex) {
   CharacterSystem* body = Body();
   if (body && !body->IsAlive) {
     Refuse("CmdUseItem", "the body is dead");
+    return;
+  }
+  if (FromRemoteClient() && ShownInHands(body) != itemIndex) {
+    Refuse("CmdUseItem", "the body does not hold catalogue item " + std::to_string(itemIndex));
     return;
   }
   if (FromRemoteClient() && !useGate.Allow(runtime().time().time, use->FireRate)) {

@@ -421,16 +421,19 @@ TEST_F(HeldItems, ConsumablesApplyTheHostsCatalogueAmountsAndAreUsedUp) {
     EXPECT_EQ(int(hostCopy->HP.Get()), 40 + c.hp);
     EXPECT_EQ(Inventory().GetItemNum(Item(c.item)), 1) << "one of two used up";
   }
-  // A client naming something that is no consumable gets nothing.
+  // A modified client naming what is no consumable, or a consumable its body does not hold (the
+  // medkit is in the hands now), gets nothing.
   const uint64_t refusedBefore = match.host->net->counters().refusedRequests;
-  const int hpBefore = hostCopy->HP.Get();
-  {
+  const int hpBefore = hostCopy->HP.Get(), foodBefore = living->Hungry.Get();
+  match.RunFor(1.0f);
+  for (int item : {kRifle, kFood}) {
     eng::Runtime::Scope scope(match.client->rt);
-    mine->gameObject().GetComponent<CharacterLiving>()->UseItem(kRifle);
+    mine->gameObject().GetComponent<CharacterLiving>()->UseItem(item);
   }
   match.Step(3);
   EXPECT_EQ(int(hostCopy->HP.Get()), hpBefore);
-  EXPECT_EQ(match.host->net->counters().refusedRequests, refusedBefore + 1);
+  EXPECT_EQ(int(living->Hungry.Get()), foodBefore);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, refusedBefore + 2);
 }
 
 TEST_F(HeldItems, AGrenadesExplosionCreditsTheThrower) {
