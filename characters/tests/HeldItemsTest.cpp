@@ -27,6 +27,7 @@
 #include "characters/Projectile.h"
 #include "characters/tests/CharacterMatch.h"
 #include "characters/tests/RayTargets.h"
+#include "engine/anim/AnimatorController.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PrimitiveColliders.h"
@@ -683,6 +684,44 @@ TEST(MouseLookingLook, TurnsWithinItsLimitsAndHoldingTheBreathStillsTheNoise) {
   for (int i = 0; i < 50; ++i) rt.Step(0.02f);
   EXPECT_NEAR(look->rotationX, x, 0.01f);
   EXPECT_NEAR(look->rotationY, y, 0.01f);
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// The idle cycler of a held item: "Prim" for its time, then "Seg", then "Ter", then "Prim" again.
+TEST(IdleCycler, HandsOnFromOneAnimationFlagToTheNextAfterItsTime) {
+  eng::Runtime rt(CharacterDevice::Options("cycler"));
+  eng::Runtime::Scope scope(rt);
+  eng::GameObject* model = rt.CreateObject("Model");
+  auto* animator = model->AddComponent<eng::Animator>();
+  std::string error;
+  auto controller = eng::AnimatorController::FromJson(
+      nlohmann::json::parse(R"({"parameters": [{"name": "Prim", "type": "bool", "default": true},
+                                                 {"name": "Seg", "type": "bool"}, {"name": "Ter", "type": "bool"}],
+                                "default": "Idle", "states": [{"name": "Idle", "length": 1.0, "loop": true}]})"),
+      "cycler", &error);
+  ASSERT_NE(controller, nullptr) << error;
+  animator->SetController(controller);
+  auto* cycler = model->AddComponent<ControleAnimacao_Tesk>();
+  cycler->Anim = animator;
+  auto on = [&] {
+    std::string flags;
+    for (const char* f : {"Prim", "Seg", "Ter"}) flags += animator->GetBool(f) ? f : "";
+    return flags;
+  };
+  struct Stage {
+    float seconds;
+    const char* then;
+  };
+  // Each time a little past the stage's own (7, 5, 1.6 s).
+  for (const Stage& s : {Stage{6.9f, "Prim"}, Stage{0.2f, "Seg"}, Stage{5.0f, "Ter"}, Stage{1.6f, "Prim"}}) {
+    for (int i = 0; i < int(s.seconds / 0.02f + 0.5f); ++i) rt.Step(0.02f);
+    EXPECT_EQ(on(), s.then) << "after another " << s.seconds << " s";
+  }
 }
 
 }  // namespace
