@@ -163,7 +163,16 @@ TEST_F(HeldItems, HandsSwapsAndTheHeldIndexFollowTheSlots) {
   EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
   EXPECT_EQ(Inventory().GetCollectorFPSindex(), 1);
 
+  // Both gun points taken: a third gun replaces the one on the last of them, whose slot loses it.
+  Slot another = Give(kRifle);
+  match.Step(1);
+  EXPECT_EQ(another->EquipIndex, second->Index);
+  EXPECT_EQ(rifle->EquipIndex, -1);
+  EXPECT_EQ(shotgun->EquipIndex, back->Index);
+  EXPECT_EQ(second->transform().childCount(), 1u) << "no second copy left on the point";
+
   // The held slot emptied: its copy leaves the hands and the default hand comes after the frame.
+  Inventory().ToggleUseEquipped(rifle);
   rifle->Num = 0;
   Inventory().IsPrimaryCollectorStillExist();
   EXPECT_TRUE(Inventory().IsFreeHanded());
