@@ -2,11 +2,12 @@
 // throw. The owner's device asks the host; the host relays the attack to every machine, and each one
 // casts the same rays from the same arguments, so clients see and hear the hits the host counts.
 //
-// Two deliberate departures from a plain relay:
+// Deliberate departures from a plain relay:
 // - The host runs each attack once. Its own client also hears the broadcast, and running the rays
 //   there a second time would hit every target twice; the broadcast handlers skip the host.
-// - A client's command cannot speak for someone else: the attacker id and team in a ray attack or a
-//   blow are the body's own, and the origin must lie at the body.
+// - A client asks only for what its controls make: a blow, or a shot of the gun in its hands. The
+//   forms that name their own damage serve the host's AI and are refused from a client; a shot's
+//   values come from the held weapon's catalogue entry, and the origin must lie at the body.
 #include <algorithm>
 #include <cmath>
 
@@ -22,7 +23,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
+#include "items/CharacterInventory.h"
 #include "items/ItemData.h"
+#include "items/ItemSticker.h"
 #include "items/ItemManager.h"
 #include "network/GameNetwork.h"
 
@@ -35,7 +38,8 @@ uint8_t ClampToByte(int value) { return static_cast<uint8_t>(std::clamp(value, 0
 
 }  // namespace
 
-bool CharacterSystem::AttacksAllowed() const { return runtime().store().GetInt(kAttackAllowedKey, 0) >= 1; }
+// Opened once when a game starts; only the pause after a revive closes it.
+bool CharacterSystem::AttacksAllowed() const { return runtime().store().GetInt(kAttackAllowedKey, 1) >= 1; }
 
 bool CharacterSystem::AcceptAttack(const char* command, const glm::vec3& origin, const glm::vec3& direction,
                                    float distance) const {
@@ -102,7 +106,20 @@ void CharacterSystem::RunWeaponShot(const glm::vec3& origin, const glm::vec3& di
            NetID.Get(), Team.Get());
 }
 
+int CharacterSystem::HeldItemIndex() const {
+  CharacterInventory* inv = inventory.Get();
+  if (!inv) return -1;
+  for (const auto& point : inv->itemStickers) {
+    if (point && point->equipType == EquipType::PrimaryUse) return point->ItemIndex;
+  }
+  return -1;
+}
+
 void CharacterSystem::CmddoDamagebyItemIndex(glm::vec3 origin, glm::vec3 direction, int itemid, uint8_t seed) {
+  // A client fires only what its body shows in its hands; every other value is the weapon's own.
+  if (FromRemoteClient() && itemid != HeldItemIndex()) {
+    return (void)Refuse("CmddoDamagebyItemIndex", "item " + std::to_string(itemid) + " is not in the body's hands");
+  }
   if (!AttacksAllowed() || !AcceptAttack("CmddoDamagebyItemIndex", origin, direction, 0.0f)) return;
   if (FromRemoteClient()) {
     ItemManager* catalogue = Quarnel(runtime()).itemManager.Get();
@@ -138,11 +155,9 @@ void CharacterSystem::DoDamage(const glm::vec3& origin, const glm::vec3& directi
 
 void CharacterSystem::CmddoDamage(glm::vec3 origin, glm::vec3 direction, uint8_t num, uint8_t spread, uint8_t seed,
                                   uint8_t damage, float distance, uint8_t penetrate, int32_t id, uint8_t team) {
+  // The full form names its own damage and reach: it is for the host's own AI, never a client.
+  if (FromRemoteClient()) return (void)Refuse("CmddoDamage", "a client may not name its own damage");
   if (!AttacksAllowed() || !AcceptAttack("CmddoDamage", origin, direction, distance)) return;
-  if (CommandSender() > 0) {
-    id = NetID.Get();
-    team = Team.Get();
-  }
   RpcAll(&CharacterSystem::RpcdoDamage, origin, direction, num, spread, seed, damage, distance, penetrate, id, team);
   doDamage(origin, direction, num, spread, seed, damage, distance, penetrate, id, team);
 }
@@ -178,11 +193,8 @@ void CharacterSystem::DoOverlapDamage(const glm::vec3& origin, const glm::vec3& 
 
 void CharacterSystem::CmddoOverlapDamage(glm::vec3 origin, glm::vec3 direction, uint8_t damage, float distance,
                                          float dot, int32_t id, uint8_t team) {
+  if (FromRemoteClient()) return (void)Refuse("CmddoOverlapDamage", "a client may not name its own damage");
   if (!AcceptAttack("CmddoOverlapDamage", origin, direction, distance) || !std::isfinite(dot)) return;
-  if (CommandSender() > 0) {
-    id = NetID.Get();
-    team = Team.Get();
-  }
   RpcAll(&CharacterSystem::RpcdoOverlapDamage, origin, direction, damage, distance, dot, id, team);
 }
 
@@ -218,6 +230,12 @@ void CharacterSystem::CmdRequestThrowObject(glm::vec3 position, glm::quat rotati
   ThrowableItem* throwable = view ? view->gameObject().GetComponent<ThrowableItem>() : nullptr;
   GameNetwork* network = Quarnel(runtime()).gameNetwork.Get();
   if (!throwable || !network) return;
+  const float maxForce = throwable->MaxThrowForce();
+  if (FromRemoteClient() && glm::length(force) > maxForce) {
+    // The arm throws no harder than the throwable allows: keep the aim, cut the strength.
+    Refuse("CmdRequestThrowObject", "a force above the throwable's own, cut to it");
+    force = glm::length(force) > 0.0f ? glm::normalize(force) * maxForce : force;
+  }
   const eng::Template thrown = throwable->ThrownObject();
   if (!thrown) return;
   eng::GameObject* obj = network->RequestSpawnObject(thrown, position, facing);

@@ -1,8 +1,14 @@
 #include "characters/CharacterLiving.h"
 
+#include <algorithm>
+#include <string>
+
 #include <glm/vec3.hpp>
 
 #include "characters/CharacterSystem.h"
+#include "characters/FPSItemEquipment.h"
+#include "core/Quarnel.h"
+#include "items/ItemManager.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 
@@ -71,19 +77,49 @@ void CharacterLiving::Healing(uint8_t num) {
 
 // ---- the host's side ------------------------------------------------------------------------------
 
-void CharacterLiving::CmdEatUpdate(uint8_t num) { Hungry = FillNeed(Hungry.Get(), HungryMax, num); }
+NeedAmounts LargestConsumable(const ItemManager* catalogue) {
+  NeedAmounts most;
+  if (!catalogue) return most;
+  for (int i = 0; i < catalogue->Count(); ++i) {
+    const FPSItemEquipment* view = catalogue->GetFPSitem(i);
+    const ConsumableItem* item = view ? view->gameObject().GetComponent<ConsumableItem>() : nullptr;
+    if (!item) continue;
+    const NeedAmounts gives = item->Gives();
+    most.Food = std::max(most.Food, gives.Food);
+    most.Drink = std::max(most.Drink, gives.Drink);
+    most.Health = std::max(most.Health, gives.Health);
+  }
+  return most;
+}
 
-void CharacterLiving::CmdDrinkUpdate(uint8_t num) { Water = FillNeed(Water.Get(), WaterMax, num); }
+bool CharacterLiving::AcceptNeedRequest(const char* command, uint8_t& num, uint8_t NeedAmounts::*need) {
+  CharacterSystem* body = Body();
+  // A dead body fed or healed would stand up without a respawn, or die and be counted twice.
+  if (body && (!body->IsAlive || body->HP.Get() == 0)) {
+    if (FromRemoteClient()) return Refuse(command, "the body is dead");
+    runtime().log().Warning(std::string(command) + " refused on \"" + gameObject().name + "\": the body is dead");
+    return false;
+  }
+  if (!FromRemoteClient()) return true;  // the host's own effects give what they say
+  // One request is one consumable used: no more than the catalogue's best gives.
+  const uint8_t most = LargestConsumable(Quarnel(runtime()).itemManager.Get()).*need;
+  if (num <= most) return true;
+  Refuse(command, std::to_string(num) + " is more than one consumable gives (" + std::to_string(most) + ")");
+  num = most;
+  return most > 0;
+}
+
+void CharacterLiving::CmdEatUpdate(uint8_t num) {
+  if (AcceptNeedRequest("CmdEatUpdate", num, &NeedAmounts::Food)) Hungry = FillNeed(Hungry.Get(), HungryMax, num);
+}
+
+void CharacterLiving::CmdDrinkUpdate(uint8_t num) {
+  if (AcceptNeedRequest("CmdDrinkUpdate", num, &NeedAmounts::Drink)) Water = FillNeed(Water.Get(), WaterMax, num);
+}
 
 void CharacterLiving::CmdHealthUpdate(uint8_t num) {
   CharacterSystem* body = Body();
-  if (!body) return;
-  // A dead body given hit points would stand up without a respawn (at its maximum) or be killed and
-  // counted a second time (below it); only the respawn brings it back.
-  if (!body->IsAlive || body->HP.Get() == 0) {
-    runtime().log().Warning("CmdHealthUpdate refused on \"" + gameObject().name + "\": the body is dead");
-    return;
-  }
+  if (!body || !AcceptNeedRequest("CmdHealthUpdate", num, &NeedAmounts::Health)) return;
   body->HP = FillNeed(body->HP.Get(), body->HPmax, num);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "characters/CharacterSeams.h"
+#include "characters/ConsumableSeams.h"
 #include "characters/RateGate.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/SyncVar.h"
@@ -107,6 +108,9 @@ class CharacterLiving : public eng::net::NetworkBehaviour, public SurvivalNeeds 
   // The body beside this component, looked up again while missing: the body's own start may ask
   // for its health bonus before this component's start has run.
   CharacterSystem* Body();
+  // The host's checks of a feeding or healing command: refused for a dead body; a client's amount is
+  // cut to what one consumable of the catalogue gives (false when that leaves nothing to add).
+  bool AcceptNeedRequest(const char* command, uint8_t& num, uint8_t NeedAmounts::*need);
 };
 
 // What `num` more of a need comes to: the sum, or the maximum when it would pass it.

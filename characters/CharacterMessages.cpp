@@ -76,7 +76,9 @@ void CharacterSystem::CmdInteractive(glm::vec3 origin, glm::vec3 direction) {
   if (!AcceptFinite("CmdInteractive", origin) || !AcceptFinite("CmdInteractive", direction)) return;
   // A ray cast from across the map would let a client pick up anything anywhere.
   if (glm::length(origin - transform().position()) > kRayOriginSlack || glm::length(direction) <= 0.0f) {
-    runtime().log().Warning("CmdInteractive refused on \"" + gameObject().name + "\": the ray does not start at the body");
+    const std::string why = "the ray does not start at the body";
+    if (FromRemoteClient()) return (void)Refuse("CmdInteractive", why);
+    runtime().log().Warning("CmdInteractive refused on \"" + gameObject().name + "\": " + why);
     return;
   }
   if (rayActive) rayActive->ActiveRay(origin, direction, kInteractReach);
@@ -86,8 +88,9 @@ void CharacterSystem::CmdDirectObjectInteractive(eng::Ref<eng::GameObject> objec
   eng::GameObject* target = objectid.Get();
   if (!target) return;
   if (glm::length(target->transform().position() - transform().position()) > kDirectReach) {
-    runtime().log().Warning("CmdDirectObjectInteractive refused on \"" + gameObject().name + "\": \"" + target->name +
-                            "\" is out of reach");
+    const std::string why = "\"" + target->name + "\" is out of reach";
+    if (FromRemoteClient()) return (void)Refuse("CmdDirectObjectInteractive", why);
+    runtime().log().Warning("CmdDirectObjectInteractive refused on \"" + gameObject().name + "\": " + why);
     return;
   }
   target->SendMessage("Pickup", eng::Ref<eng::GameObject>(&gameObject()));
@@ -122,8 +125,11 @@ void CharacterSystem::TargetReciveItem(std::string itemid, int numtag, int num, 
     if (auto* audio = runtime().GetModule<eng::Audio>(); audio && !item->SoundPickup.empty()) {
       audio->PlayClipAtPoint(item->SoundPickup, transform().position());
     }
-    // Gone from this screen at once; the host removes the world copy from every machine.
-    if (eng::GameObject* copy = Itemobj.Get(); copy && !isServer()) copy->SetActive(false);
+    if (eng::GameObject* copy = Itemobj.Get()) {
+      if (auto* found = copy->GetComponent<ItemData>()) found->PickedUpHere();
+      // Gone from this screen at once; the host removes the world copy from every machine.
+      if (!isServer()) copy->SetActive(false);
+    }
   }
   Command(&CharacterSystem::CmdPickupTaken, itemid, Itemobj, taken);
 }

@@ -11,9 +11,8 @@
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSeams.h"
 #include "characters/HumanCharacter.h"
-#include "core/GameManager.h"
-#include "core/Quarnel.h"
 #include "engine/anim/Animator.h"
+#include "engine/net/NetworkSystem.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
@@ -50,7 +49,6 @@ int CharacterSystem::OwnerConnection() const { return identity() ? connectionToC
 void CharacterSystem::Awake() { SetupAwake(); }
 
 void CharacterSystem::SetupAwake() {
-  runtime().store().SetInt(kAttackAllowedKey, 1);
   const glm::vec3 position = transform().position();
   const float heading = CurrentHeading();
   positionSync.SetRaw(position);
@@ -67,12 +65,19 @@ void CharacterSystem::SetupAwake() {
   rayActive = gameObject().GetComponentInChildren<CharacterRays>(true);
   inventory = gameObject().GetComponent<CharacterInventory>();
   spdMovAtkMult = 1.0f;
+  // A player's damage bonus is its own bought one, which the host puts on with ApplyUpgrades.
+}
 
-  HumanCharacter* human = gameObject().GetComponent<HumanCharacter>();
-  if (human && !human->Inimigo) {
-    eng::KeyValueStore& store = runtime().store();
-    Dano = store.HasKey("Damage") ? store.GetInt("Damage") : 0;
-  }
+void CharacterSystem::ApplyUpgrades(const BodyUpgrades& upgrades) {
+  // Also before the body is spawned: the host sets it up, then hands it out.
+  auto* net = runtime().GetModule<eng::net::NetworkSystem>();
+  if (!net || !net->isServer()) return;
+  BoughtVida = static_cast<uint8_t>(upgrades.Vida);
+  BoughtVelocidade = upgrades.Velocidade;
+  BoughtDamage = upgrades.Damage;
+  Dano = upgrades.Damage;
+  HPmax = BoughtVida.Get();
+  HP = HPmax;
 }
 
 // ---- every frame ----------------------------------------------------------------------------------
@@ -84,8 +89,8 @@ void CharacterSystem::Update() {
 
 void CharacterSystem::UpdateFunction() {
   currentSendingRate = SendRate;
-  GameManager* manager = Quarnel(runtime()).gameManager.Get();
-  IsMine = manager && manager->UserID == UserID.Get() && NetID.Get() != -1;
+  // The layer says which body is this device's player; a user id is only what a client claims.
+  IsMine = isLocalPlayer() && !IsAIBody();
   if (!isSeeAround && IsAIBody()) currentSendingRate = FarSendRate;
   UpdatePosition();
   MoveAnimation();
@@ -171,9 +176,9 @@ float CharacterSystem::GetCurrentMoveSpeed() {
   }
   if (MovementIndex.Get() >= MovementPreset.size()) MovementIndex = 0;
   BodyStatePreset& preset = MovementPreset[MovementIndex.Get()];
-  if (gameObject().CompareTag("Player")) {
-    // The bought speed upgrade applies to every player body on this device.
-    preset.MoveSpeed = runtime().store().GetFloat("Velocidade", 0.0f);
+  if (gameObject().CompareTag("Player") && BoughtVelocidade.Get() >= 0.0f) {
+    // The owner's bought speed, the same on every machine; without one the preset's own speeds.
+    preset.MoveSpeed = BoughtVelocidade.Get();
     preset.MoveSpeedMax = preset.MoveSpeed + 0.5f;
   }
   CurrentMoveSpeed = Sprint ? preset.MoveSpeedMax : preset.MoveSpeed;

@@ -22,6 +22,7 @@
 #include <glm/vec3.hpp>
 
 #include "characters/BodyStatePreset.h"
+#include "characters/BodyUpgrades.h"
 #include "characters/DamageManager.h"
 #include "characters/RateGate.h"
 #include "engine/audio/AudioSource.h"
@@ -98,6 +99,10 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   bool isSeeAround = false;
   float currentSendingRate = 5.0f;
   bool isServerControl = false;
+  // The owning player's bought upgrades, as its host accepted them (player bodies only).
+  eng::net::SyncVar<uint8_t> BoughtVida{BodyUpgrades::kDefaultVida};
+  eng::net::SyncVar<float> BoughtVelocidade{-1.0f};
+  eng::net::SyncVar<int32_t> BoughtDamage{0};
 
   // ---- movement
   void MoveTo(const glm::vec3& dir);
@@ -125,6 +130,8 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
                        int32_t id, uint8_t team);
   // False while the device's attack gate is closed (the pause after a revive).
   bool AttacksAllowed() const;
+  // Catalogue position of what the body's hand point shows (its published equipment), or -1.
+  int HeldItemIndex() const;
 
   // ---- interaction (first-person control calls these on the local player)
   void Checking(const glm::vec3& origin, const glm::vec3& direction);
@@ -177,6 +184,9 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   virtual void PlayAttackAnimation(bool attacking, int attacktype) {}
   virtual void PlayMoveAnimation(float magnitude) {}
 
+  // Host: puts a player's accepted upgrades on its body, which starts at its new full health.
+  void ApplyUpgrades(const BodyUpgrades& upgrades);
+
   // NetIdHolder: the host gives a player's body its connection number.
   void SetNetID(int netId) override { NetID = netId; }
 
@@ -222,6 +232,9 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
     eng::net::Sync(t, "MovementIndex", &CharacterSystem::MovementIndex, 128u);
     eng::net::Sync(t, "positionSync", &CharacterSystem::positionSync, 256u);
     eng::net::Sync(t, "rotationYSync", &CharacterSystem::rotationYSync, 512u);
+    eng::net::Sync(t, "BoughtVida", &CharacterSystem::BoughtVida, 4096u);
+    eng::net::Sync(t, "BoughtVelocidade", &CharacterSystem::BoughtVelocidade, 8192u);
+    eng::net::Sync(t, "BoughtDamage", &CharacterSystem::BoughtDamage, 16384u);
     eng::net::Cmd(t, "CmdChangeState", &CharacterSystem::CmdChangeState);
     eng::net::Cmd(t, "CmdUpdateTransform", &CharacterSystem::CmdUpdateTransform);
     eng::net::Cmd(t, "CmdAttackAnimation", &CharacterSystem::CmdAttackAnimation);

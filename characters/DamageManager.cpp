@@ -49,6 +49,7 @@ void DamageManager::OnHPChanged(uint8_t hp) {
   // never ran DoApplyDamage, so this is where it learns what the object had before a lethal hit.
   lastHP = HP.Get();
   if (hp == 0) {
+    if (hp != lastHP) diedAt = runtime().time().time;
     SetEnable(false);
   } else if (hp >= HPmax && !IsAlive) {
     SetEnable(true);  // a respawned object reappears
@@ -67,6 +68,8 @@ void DamageManager::Update() {
 // ---- death and respawn ----------------------------------------------------------------------------
 
 void DamageManager::CmdOnDead(int32_t killer, int32_t me, std::string killtype) {
+  // Death is the host's finding; no client announces one.
+  if (FromRemoteClient()) return (void)Refuse("CmdOnDead", "only the host decides a death");
   if (Furniture) {
     if (auto* loot = gameObject().GetComponent<DeathLoot>()) loot->DropLoot();
   }
@@ -74,6 +77,8 @@ void DamageManager::CmdOnDead(int32_t killer, int32_t me, std::string killtype) 
 }
 
 void DamageManager::RpcODead(int32_t killer, int32_t me, std::string killtype) {
+  // The call can arrive before the synchronised attacker: the killer it names is the one credited.
+  if (!isServer()) LastHitByID = killer;
   OnThisThingDead();
   OnKilled(killer, me, killtype);
   if (!DestroyOnDead) return;
@@ -86,7 +91,18 @@ void DamageManager::ReSpawn(uint8_t team, int32_t spawner) { Command(&DamageMana
 
 void DamageManager::ReSpawn(int32_t spawner) { ReSpawn(Team.Get(), spawner); }
 
+bool DamageManager::RespawnAllowed(uint8_t team) const {
+  if (HP.Get() != 0 || IsAlive) return Refuse("CmdRespawn", "the body is alive");
+  const auto* spawns = runtime().FindObjectOfType<SpawnPointSource>(true);
+  const double delay = spawns ? spawns->RespawnDelaySeconds() : kDefaultRespawnDelaySeconds;
+  if (runtime().time().time - diedAt < delay) return Refuse("CmdRespawn", "before the respawn delay has passed");
+  // No game mode hands out teams yet: a body comes back in its own.
+  if (team != Team.Get()) return Refuse("CmdRespawn", "team " + std::to_string(team) + " is not the body's own");
+  return true;
+}
+
 void DamageManager::CmdRespawn(uint8_t team, int32_t spawner) {
+  if (FromRemoteClient() && !RespawnAllowed(team)) return;
   HP = HPmax;
   Team = team;
   RpcAll(&DamageManager::RpcRespawn, team, spawner);

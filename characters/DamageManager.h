@@ -38,6 +38,8 @@ class DamageManager : public eng::net::NetworkBehaviour {
   static constexpr float kShortBodyLifeSeconds = 3.0f;
   // The dead body flies along the hit direction at this many times its length, in metres per second.
   static constexpr float kBodyPush = 5.0f;
+  // The wait before a respawn where the game has no player manager to say.
+  static constexpr float kDefaultRespawnDelaySeconds = 3.0f;
 
   bool IsAlive = true;
   bool Furniture = false;
@@ -124,11 +126,14 @@ class DamageManager : public eng::net::NetworkBehaviour {
  private:
   // Whether this device hosts the game (also answers while the object's identity is going away).
   bool OnHost() const;
+  // The host's checks of a client's respawn request: dead, waited long enough, a team it may take.
+  bool RespawnAllowed(uint8_t team) const;
 
   glm::vec3 directionHit{0.0f};
   uint8_t lastHP = 0;
   bool alreadyDead = false;
   bool isQuitting = false;
+  double diedAt = 0.0;  // host: when HP last fell to 0
 };
 
 }  // namespace game

@@ -30,6 +30,8 @@ class SpawnPointSource {
  public:
   virtual ~SpawnPointSource() = default;
   virtual glm::vec3 FindASpawnPoint(int spawner) = 0;
+  // Seconds a dead player waits before it may come back.
+  virtual float RespawnDelaySeconds() const = 0;
 };
 
 // Loot a piece of furniture leaves when it breaks; sits on the damageable object itself (host only).

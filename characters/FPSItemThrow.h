@@ -1,6 +1,8 @@
 #pragma once
 // A throwable held in first person (a grenade): the first trigger throws with Force1, the second with
 // Force2; the host makes the thrown object (Item) and credits it to the thrower.
+#include <algorithm>
+
 #include <glm/vec3.hpp>
 
 #include "characters/FPSItemUsing.h"
@@ -21,6 +23,8 @@ class FPSItemThrow : public FPSItemUsing, public ThrowableItem {
   void OnTrigger2Release() override { OnFire2 = false; }
   void OnAction() override;
   eng::Template ThrownObject() const override { return Item; }
+  // The host lets a throw push no harder than the stronger of the two triggers.
+  float MaxThrowForce() const override { return std::max(Force1, Force2); }
 
   static void Describe(auto& t) {
     FPSItemUsing::Describe(t);

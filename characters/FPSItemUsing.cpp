@@ -1,5 +1,6 @@
 #include "characters/FPSItemUsing.h"
 
+#include "characters/ApplyFood.h"
 #include "characters/CharacterLiving.h"
 #include "characters/CharacterSystem.h"
 #include "characters/FPSController.h"
@@ -25,6 +26,13 @@ void FPSItemUsing::Start() {
   if (!ItemUsed) {
     if (ItemManager* catalogue = Quarnel(runtime()).itemManager.Get()) ItemUsed = catalogue->GetItem(ItemIndex);
   }
+}
+
+NeedAmounts FPSItemUsing::Gives() const {
+  const eng::GameObject* effect = Item.Get();
+  const ApplyFood* food = effect ? effect->GetComponent<ApplyFood>() : nullptr;
+  if (!food) return {};
+  return {food->FoodPlus, food->DrinkPlus, food->HealthPlus};
 }
 
 void FPSItemUsing::PlaySound(const eng::AudioClipAsset& clip) {

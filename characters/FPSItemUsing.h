@@ -1,6 +1,7 @@
 #pragma once
 // A usable item held in first person (food, water, a medkit): a press asks the host to apply the
 // item's own catalogue amounts to the body and takes one of it out of the owner's inventory.
+#include "characters/ConsumableSeams.h"
 #include "characters/FPSItemEquipment.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/FieldCodec.h"
@@ -15,7 +16,7 @@ class CharacterSystem;
 class FPSController;
 class ItemData;
 
-class FPSItemUsing : public FPSItemEquipment {
+class FPSItemUsing : public FPSItemEquipment, public ConsumableItem {
  public:
   VK_COMPONENT(FPSItemUsing)
   bool HoldFire = false;
@@ -34,6 +35,12 @@ class FPSItemUsing : public FPSItemEquipment {
   void OnTriggerRelease() override { OnFire1 = false; }
   void OnAction() override;
   void Use();
+  // What the effect (Item) gives the needs; nothing when it is no food effect.
+  NeedAmounts Gives() const override;
+  bool GivesAnything() const {
+    const NeedAmounts g = Gives();
+    return g.Food > 0 || g.Drink > 0 || g.Health > 0;
+  }
 
   void Start() override;
 

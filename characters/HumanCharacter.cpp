@@ -21,10 +21,9 @@ void HumanCharacter::Start() {
   if (!Inimigo) {
     Vida = gameObject().GetComponent<SurvivalNeeds>();
     Personagem = this;
-    // The bought maximum health; a wider stored value keeps its low eight bits, as every byte does.
-    const int stored = runtime().store().GetInt("Vida", 0);
-    HPmax = static_cast<uint8_t>(stored);
-    if (stored - 100 >= 0 && Vida) Vida->HealthUpdate(static_cast<uint8_t>(stored - 100));
+    // The owner's bought maximum health, as its host accepted it; a fresh body starts full.
+    HPmax = BoughtVida.Get();
+    if (isServer()) HP = HPmax;
   } else {
     if (!Personagem) Personagem = this;
     HPmax = static_cast<uint8_t>(VidaMaximaInimigo);
@@ -36,6 +35,7 @@ void HumanCharacter::Start() {
 }
 
 void HumanCharacter::Update() {
+  if (!Inimigo) HPmax = BoughtVida.Get();  // the upgrade may arrive after the body
   if (BarraVida && barComponent) {
     CharacterSystem* shown = Personagem.Get() ? Personagem.Get() : this;
     BarraVida->UpdateBarra(shown->HP.Get(), shown->HPmax);

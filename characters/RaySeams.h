@@ -31,6 +31,9 @@ class ThrowableItem {
  public:
   virtual ~ThrowableItem() = default;
   virtual eng::Template ThrownObject() const = 0;
+  // The strongest push the throw gives (an impulse); the host cuts a client's request to it.
+  virtual float MaxThrowForce() const { return kDefaultMaxThrowForce; }
+  static constexpr float kDefaultMaxThrowForce = 20.0f;
 };
 
 // The third-person equipment of a body: shows another machine's shot or blow on the held item

@@ -1,5 +1,7 @@
 #include "core/GameManager.h"
 
+#include "characters/CharacterSystem.h"
+
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
 #include "network/GameNetwork.h"
@@ -62,6 +64,8 @@ void GameManager::StartGame(const std::string& level, QuarnelGameType gametype) 
   }
   if (!network) log.Warning("StartGame: no network manager in the scene");
   runtime().store().SetString(kUserNameKey, UserName);
+  // Attacks are allowed from the start; a pause after a revive left over from the last game ends.
+  runtime().store().SetInt(CharacterSystem::kAttackAllowedKey, 1);
 }
 
 void GameManager::RestartGame() {

@@ -8,6 +8,7 @@
 #include "items/ItemManager.h"
 #include "items/PlayerHUDCanvas.h"
 #include "network/GameNetwork.h"
+#include "network/PlayerManager.h"
 #include "persistence/PlayerSave.h"
 
 namespace game {
@@ -20,9 +21,9 @@ void QuarnelManager::Awake() {
   q.gameManager = rt.FindObjectOfType<GameManager>();
   q.characterManager = rt.FindObjectOfType<CharacterManager>();
   q.itemManager = rt.FindObjectOfType<ItemManager>();
-  // Not built yet, so never found: the crafting manager, the player manager, the enemy registry.
+  // Not built yet, so never found: the crafting manager, the enemy registry.
   q.itemCraftManager.Reset();
-  q.playerManager.Reset();
+  q.playerManager = rt.FindObjectOfType<PlayerManager>();
   q.playerSave = rt.FindObjectOfType<PlayerSave>();
   q.levelManager = rt.FindObjectOfType<LevelManager>();
   q.aiManager.Reset();

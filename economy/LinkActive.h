@@ -1,7 +1,7 @@
 #pragma once
-// A world item that opens a page when it is picked up, then goes into the inventory like any item.
-// The page opens on the device of the player who picked it up, not on the host that handles the
-// pickup: a remote player's find must not pop a browser on somebody else's screen.
+// A world item that opens a page when it is picked up, and goes into the inventory like any item.
+// The page opens once, on the device of the player whose inventory took it, and only then: a remote
+// player's find must not pop a browser on somebody else's screen, nor a full bag a page.
 
 #include <string>
 
@@ -14,14 +14,11 @@ class LinkActive : public ItemData {
   VK_COMPONENT(LinkActive)
   std::string Link;
 
-  void Pickup(eng::GameObject& character) override;
-  // Runs on the connection that picked the item up.
-  void TargetOpenLink();
+  void PickedUpHere() override;
 
   static void Describe(auto& t) {
     ItemData::Describe(t);
     t.Field("Link", &LinkActive::Link);
-    eng::net::TargetRpc(t, "TargetOpenLink", &LinkActive::TargetOpenLink);
   }
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include <glm/geometric.hpp>
+
 #include "characters/CharacterSystem.h"
 #include "characters/FPSCamera.h"
 #include "characters/PlayerView.h"
@@ -366,10 +368,26 @@ bool CharacterInventory::DropItemBySameEquipType(ItemData* item) {
   return false;
 }
 
+bool CharacterInventory::DropAllowed(ItemData* entry, int num, const glm::vec3& position) {
+  if (!FromRemoteClient()) return entry && num >= 1;
+  // The device owns its inventory, so the host cannot see whether it holds what it drops; it can
+  // still refuse what no hand could do.
+  const char* command = "CmdDropitem";
+  if (num < 1) return Refuse(command, "count " + std::to_string(num) + " below 1");
+  if (!entry) return Refuse(command, "an item the catalogue does not know");
+  const float reach = glm::length(position - transform().position());
+  if (!(reach <= kDropReach)) return Refuse(command, "a place out of the body's reach");
+  const double now = runtime().time().time;
+  while (!recentDrops_.empty() && now - recentDrops_.front() >= 1.0) recentDrops_.pop_front();
+  if (recentDrops_.size() >= kDropsPerSecond) return Refuse(command, "more drops a second than a hand makes");
+  recentDrops_.push_back(now);
+  return true;
+}
+
 void CharacterInventory::CmdDropitem(std::string itemid, int numtag, int num, glm::vec3 position, glm::quat rotation) {
   ItemManager* manager = Manager();
   ItemData* entry = manager ? manager->GetItemDataByID(itemid) : nullptr;
-  if (!entry || num < 1) return;
+  if (!DropAllowed(entry, num, position)) return;
   eng::GameObject* copy = runtime().Instantiate(entry->gameObject(), position, rotation);
   if (!copy) return;
   if (ItemData* data = copy->GetComponent<ItemData>()) data->SetupDrop(numtag, num);

@@ -2,6 +2,7 @@
 // The item store of one character or one world container: a list of slots with stacking, a slot limit,
 // starter items, removal, drops and slot moves; the attachment points its equipment goes to; and the
 // texts and commands through which it leaves the device.
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPerson
   VK_COMPONENT(CharacterInventory)
   // The scene (by build index) in which inventory text is neither produced nor applied.
   static constexpr int kTextlessSceneIndex = 3;
+  // What a client's drop may do: land within the body's direct reach, this many times a second.
+  static constexpr float kDropReach = 6.0f;
+  static constexpr size_t kDropsPerSecond = 5;
+  // An equipment text holds a few characters per attachment point; anything longer is not one of ours.
+  static constexpr size_t kMaxEquipmentTextLength = 4096;
 
   eng::Ref<CharacterSystem> character;  // the owning body; none for a container
   eng::Template DefaultHand;
@@ -158,17 +164,24 @@ class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPerson
 
   // ---- container exchange: server commands and the client wrappers that send them
   void CmdUpdateOtherInventory(std::string text);
-  void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut);
+  // `fromslot`: the sender's own slot the items left, where a refusal puts them back (-1: any).
+  void CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut, int fromslot);
   void CmdRemoveItemSync(int index, int num, std::string expectedItemId);
-  void CmdPutCollector(std::string itemid, int invid, int num, int numtag);
+  // `heldid`/`heldnum`: what the sender saw in the box's slot; `swapped`: its own slot took that in
+  // exchange, so a refusal must give it back its own items and take those away.
+  void CmdPutCollector(std::string itemid, int invid, int num, int numtag, std::string heldid, int heldnum,
+                       bool swapped);
   void AddItemByCollectorSync(const Slot& slot);
   void AddItemByCollectorSync(const Slot& slot, int num, int shortcut);
   void RemoveItemByCollectorSync(const Slot& slot, int num);
-  void PutCollectorSync(const Slot& item, int invindex);
+  // `swapped`: an own slot put into the box, taking the box slot's contents in exchange (false for a
+  // move between two box slots).
+  void PutCollectorSync(const Slot& item, int invindex, bool swapped = true);
   // The host's answers when it refuses an exchange, so the client undoes its half.
-  void TargetReturnItems(std::string itemid, int num, int numtag);
+  void TargetReturnItems(std::string itemid, int num, int numtag, int fromslot);
   void TargetTakeBackItems(std::string itemid, int num);
   void TargetExchangeRefused(std::string reason);
+  void TargetPutRefused(std::string itemid, int num, int numtag, std::string heldid, int heldnum, bool swapped);
   int ExchangeRefusals() const { return exchangeRefusals_; }
 
   void Awake() override;
@@ -196,9 +209,16 @@ class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPerson
     eng::net::TargetRpc(t, "TargetReturnItems", &CharacterInventory::TargetReturnItems);
     eng::net::TargetRpc(t, "TargetTakeBackItems", &CharacterInventory::TargetTakeBackItems);
     eng::net::TargetRpc(t, "TargetExchangeRefused", &CharacterInventory::TargetExchangeRefused);
+    eng::net::TargetRpc(t, "TargetPutRefused", &CharacterInventory::TargetPutRefused);
   }
 
  private:
+  // Position of `slot` in this inventory's own list, or -1.
+  int OwnSlotIndex(const Slot& slot) const;
+  // Host: the checks of a client's drop; false (logged, counted) refuses it.
+  bool DropAllowed(ItemData* entry, int num, const glm::vec3& position);
+  std::deque<double> recentDrops_;  // host: times of this body's drops in the last second
+
   struct AddRequest;
   Slot Add(const AddRequest& request);
   bool RemoveFromSlot(const Slot& slot, int num, bool reportEmpty, int* removed = nullptr);

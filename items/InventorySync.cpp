@@ -1,6 +1,7 @@
 // How an inventory leaves the device: its two texts, the publication of its worn equipment, and the
 // container-exchange commands with their client wrappers.
 #include <algorithm>
+#include <climits>
 
 #include "characters/FPSItemEquipment.h"
 #include "engine/runtime/MathUtil.h"
@@ -14,11 +15,6 @@
 #include "items/ItemSticker.h"
 
 namespace game {
-
-namespace {
-// An equipment text holds a few characters per attachment point; anything longer is not one of ours.
-constexpr std::size_t kMaxEquipmentTextLength = 4096;
-}  // namespace
 
 bool CharacterInventory::TextsAllowed() const {
   return runtime().scenes().ActiveScene().buildIndex != kTextlessSceneIndex;
@@ -119,7 +115,12 @@ void CharacterInventory::OnInventoryChanged(std::string text) {
 
 void CharacterInventory::CmdUpdateOtherInventory(std::string text) {
   if (text.size() > kMaxEquipmentTextLength) {
-    runtime().log().Warning("equipment text of " + std::to_string(text.size()) + " characters refused");
+    const std::string why = "equipment text of " + std::to_string(text.size()) + " characters refused";
+    if (FromRemoteClient()) {
+      Refuse("CmdUpdateOtherInventory", why);
+    } else {
+      runtime().log().Warning(why);
+    }
     return;
   }
   if (text != StickerTextData.Get()) StickerTextData = text;
@@ -144,19 +145,20 @@ bool CharacterInventory::ExchangeAllowed(const char* command, int num) {
   return false;
 }
 
-void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut) {
+void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut, int fromslot) {
   runtime().log().Info("***Reciev Trad from " + itemid);
   ItemManager* manager = Manager();
   ItemData* entry = manager ? manager->GetItemDataByID(itemid) : nullptr;
+  bool added = false;
   if (!entry) {
     ++exchangeRefusals_;
     runtime().log().Warning("CmdAddItemSync refused: unknown item " + itemid.substr(0, 64));
-    return;
+  } else {
+    added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   }
-  bool added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   if (added) return;
   // The client already took these out of its own inventory: hand them back rather than lose them.
-  if (num >= 1) Target(CommandSender(), &CharacterInventory::TargetReturnItems, itemid, num, numtag);
+  if (num >= 1) Target(CommandSender(), &CharacterInventory::TargetReturnItems, itemid, num, numtag, fromslot);
 }
 
 void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expectedItemId) {
@@ -185,36 +187,54 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expec
   }
 }
 
-void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag) {
-  if (!ExchangeAllowed("CmdPutCollector", num)) {
-    Target(CommandSender(), &CharacterInventory::TargetExchangeRefused, std::string("container not reachable"));
-    return;
-  }
+void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num, int numtag, std::string heldid,
+                                         int heldnum, bool swapped) {
+  auto undo = [&] {
+    Target(CommandSender(), &CharacterInventory::TargetPutRefused, itemid, num, numtag, heldid, heldnum, swapped);
+  };
+  auto refuse = [&](const std::string& why) {
+    ++exchangeRefusals_;
+    if (FromRemoteClient()) {
+      Refuse("CmdPutCollector", why);
+    } else {
+      runtime().log().Warning("CmdPutCollector refused: " + why);
+    }
+    undo();
+  };
+  if (!ExchangeAllowed("CmdPutCollector", num)) return undo();
   CharacterInventory* peer = PeerTrade.Get();
   ItemManager* manager = Manager();
-  std::string why;
-  if (!manager || !manager->GetItemDataByID(itemid)) {
-    why = "unknown item";
-  } else if (invid < 0 || invid >= static_cast<int>(peer->Items.size()) || !peer->Items[invid]) {
-    why = "no container slot " + std::to_string(invid);
+  if (!manager || !manager->GetItemDataByID(itemid)) return refuse("unknown item");
+  if (invid < 0 || invid >= static_cast<int>(peer->Items.size()) || !peer->Items[invid]) {
+    return refuse("no container slot " + std::to_string(invid));
   }
-  if (!why.empty()) {
-    ++exchangeRefusals_;
-    runtime().log().Warning("CmdPutCollector refused: " + why);
-    Target(CommandSender(), &CharacterInventory::TargetExchangeRefused, why);
-    return;
+  // The sender took what it saw there; the box must have held just that, or something appears from
+  // nothing.
+  const ItemCollector& slot = *peer->Items[invid];
+  const std::string holds = slot.Item ? slot.Item->ItemID : std::string();
+  const int count = slot.Item ? slot.Num : 0;
+  if (holds != heldid || (!heldid.empty() && count != heldnum)) {
+    return refuse("container slot " + std::to_string(invid) + " does not hold what the put took from it");
   }
   peer->putCollector(itemid, invid, num, numtag);
 }
 
+int CharacterInventory::OwnSlotIndex(const Slot& slot) const {
+  auto it = std::find(Items.begin(), Items.end(), slot);
+  return it == Items.end() ? -1 : static_cast<int>(it - Items.begin());
+}
+
 void CharacterInventory::AddItemByCollectorSync(const Slot& slot) {
   if (!slot || !slot->Item) return;
-  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, slot->Num, slot->NumTag, slot->Shortcut);
+  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, slot->Num, slot->NumTag, slot->Shortcut,
+          OwnSlotIndex(slot));
 }
 
 void CharacterInventory::AddItemByCollectorSync(const Slot& slot, int num, int shortcut) {
   if (!slot || !slot->Item) return;
-  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, num, slot->NumTag, shortcut);
+  // Never more than the slot holds: the rest would be asked of the box from nothing.
+  num = std::min(num, slot->Num);
+  Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, num, slot->NumTag, shortcut, OwnSlotIndex(slot));
 }
 
 void CharacterInventory::RemoveItemByCollectorSync(const Slot& slot, int num) {
@@ -227,16 +247,40 @@ void CharacterInventory::RemoveItemByCollectorSync(const Slot& slot, int num) {
   Command(&CharacterInventory::CmdRemoveItemSync, index, num, expected);
 }
 
-void CharacterInventory::PutCollectorSync(const Slot& item, int invindex) {
+void CharacterInventory::PutCollectorSync(const Slot& item, int invindex, bool swapped) {
   if (!item) return;
+  // What this device sees in the box's slot: the host checks it still holds that.
+  CharacterInventory* peer = PeerTrade.Get();
+  const bool inBox = peer && invindex >= 0 && invindex < static_cast<int>(peer->Items.size()) && peer->Items[invindex];
+  const ItemCollector* held = inBox ? peer->Items[invindex].get() : nullptr;
+  const std::string heldid = held && held->Item ? held->Item->ItemID : std::string();
+  const int heldnum = held && held->Item ? held->Num : 0;
   Command(&CharacterInventory::CmdPutCollector, item->Item ? item->Item->ItemID : std::string(), invindex, item->Num,
-          item->NumTag);
+          item->NumTag, heldid, heldnum, swapped);
 }
 
-void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numtag) {
+void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numtag, int fromslot) {
   ++exchangeRefusals_;
   ItemManager* manager = Manager();
-  runtime().log().Warning("the container refused " + std::to_string(num) + " of " + itemid + "; they stay here");
+  runtime().log().Warning("the container refused " + std::to_string(num) + " of " + itemid.substr(0, 64) +
+                          "; they stay here");
+  if (num < 1) return;
+  // Back where they came from (the first slot with that id may be a gun with its magazine).
+  const bool ownSlot = fromslot >= 0 && fromslot < static_cast<int>(Items.size()) && Items[fromslot];
+  ItemCollector* slot = ownSlot ? Items[fromslot].get() : nullptr;
+  if (slot && slot->Item && slot->Item->ItemID == itemid && slot->Num <= INT_MAX - num) {
+    slot->Num += num;
+    BumpUpdateCount();
+    return;
+  }
+  if (slot && !slot->Item && manager && manager->GetItemDataByID(itemid)) {
+    slot->Item = eng::Ref<ItemData>(manager->GetItemDataByID(itemid));
+    slot->ItemIndex = manager->GetIndexByID(itemid);
+    slot->Num = num;
+    slot->NumTag = numtag;
+    BumpUpdateCount();
+    return;
+  }
   if (manager) AddItemByItemDataNoLimit(manager->GetItemDataByID(itemid), num, numtag, -1);
 }
 
@@ -245,6 +289,18 @@ void CharacterInventory::TargetTakeBackItems(std::string itemid, int num) {
   ItemManager* manager = Manager();
   runtime().log().Warning("the container no longer holds " + itemid + "; taking back " + std::to_string(num));
   if (manager) RemoveItem(manager->GetItemDataByID(itemid), num);
+}
+
+void CharacterInventory::TargetPutRefused(std::string itemid, int num, int numtag, std::string heldid, int heldnum,
+                                          bool swapped) {
+  ++exchangeRefusals_;
+  runtime().log().Warning("container put refused; undoing it here");
+  if (!swapped) return;  // a move between two box slots changed nothing here
+  ItemManager* manager = Manager();
+  if (!manager) return;
+  // Undo the exchange: what was taken from the box goes, what was put comes back.
+  if (!heldid.empty() && heldnum > 0) RemoveItem(manager->GetItemDataByID(heldid), heldnum);
+  if (num > 0) AddItemByItemDataNoLimit(manager->GetItemDataByID(itemid), num, numtag, -1);
 }
 
 void CharacterInventory::TargetExchangeRefused(std::string reason) {

@@ -1,5 +1,6 @@
 #include "items/ItemData.h"
 
+#include "characters/CharacterSystem.h"
 #include "characters/FPSItemEquipment.h"
 #include "engine/physics/Collider.h"
 #include "engine/runtime/Format.h"
@@ -53,10 +54,10 @@ void ItemData::Start() {
 void ItemData::OnTriggerStay(eng::Collider& other) {
   if (!other.gameObject().CompareTag("Mao")) return;
   runtime().log().Info("Entrou");
-  // The hand volume sits under its character's body.
-  eng::GameObject* character = &other.gameObject();
-  while (character->transform().parent()) character = &character->transform().parent()->gameObject();
-  Pickup(*character);
+  // The hand volume sits under its character's body, which may itself sit in a car: the body is the
+  // nearest character above the hand, not the top of the hierarchy.
+  auto* character = other.gameObject().GetComponentInParent<CharacterSystem>();
+  if (character) Pickup(character->gameObject());
 }
 
 }  // namespace game

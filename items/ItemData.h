@@ -47,6 +47,8 @@ class ItemData : public eng::net::NetworkBehaviour, public eng::ContactReceiver 
   // Hands this item to a character, which sends it to its owning client (the body's pick-up handler
   // receives the named message "PickupItemCallback" with this item).
   virtual void Pickup(eng::GameObject& character);
+  // On the device of the player whose inventory took this world copy, once, after it went in.
+  virtual void PickedUpHere() {}
   // Host: the per-copy numbers, set right after a copy is made and before it is spawned.
   void SetupDrop(int numtag, int num);
   // The heads-up display's info line for this copy: name, " x " and the count.

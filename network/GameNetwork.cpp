@@ -6,6 +6,7 @@
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/services/PasswordHash.h"
 #include "engine/services/ServicesClient.h"
 #include "items/ItemData.h"
 #include "network/NetworkSeams.h"
@@ -33,7 +34,7 @@ void GameNetwork::Awake() {
     if (auto* services = runtime().GetModule<eng::services::ServicesClient>()) {
       matchMaker_ = std::make_shared<ServicesMatchMaker>(*services, [self = eng::Ref<GameNetwork>(this)] {
         GameNetwork* me = self.Get();
-        return me ? std::make_pair(me->networkAddress, me->networkPort) : std::make_pair(std::string(), 0);
+        return me ? std::make_pair(me->AdvertisedAddress, me->networkPort) : std::make_pair(std::string(), 0);
       });
     }
   }
@@ -140,7 +141,18 @@ void GameNetwork::AskPassword(uint64_t networkId) {
   popup->AskingPassword("need password ", ok, cancel);
 }
 
+bool GameNetwork::PasswordAdmits(const std::string& presented) const {
+  // Only a listed match has a password; a game joined by address is open to whoever knows it.
+  if (HostPassword.empty() || !hostedMatch_) return true;
+  // Compared in full whatever the first difference, so timing tells nothing of the password.
+  const auto a = eng::services::Sha256(presented);
+  const auto b = eng::services::Sha256(HostPassword);
+  return eng::services::ConstantTimeEqual(a, b);
+}
+
 void GameNetwork::JoinMatch(uint64_t networkId, const std::string& password) {
+  // The host checks it again itself: an address learned once is no way into a private match.
+  JoinPassword = password;
   if (!matchMaker_) {
     runtime().log().Error("Couldn't connect to match maker");
     return;
@@ -209,6 +221,8 @@ void GameNetwork::GetStartMatchMaker(bool active) {
 }
 
 void GameNetwork::Disconnect() {
+  // An answer still on its way (a match created or joined) must not start a game after this.
+  ++matchMakerGeneration_;
   MatchSelected.reset();
   if (hostedMatch_ && matchMaker_) matchMaker_->DropMatch(*hostedMatch_);
   hostedMatch_.reset();
@@ -324,7 +338,11 @@ eng::GameObject* GameNetwork::RequestSpawnPlayer(const glm::vec3& position, int 
   }
   eng::GameObject* player =
       maker->InstantiatePlayer(connectid, userid, usename, characterkey, characterindex, team, spawnpoint);
-  if (!player) return nullptr;
+  if (!player) {
+    runtime().log().Warning("RequestSpawnPlayer: no character could be made for connection " + std::to_string(conn) +
+                            " (preset " + std::to_string(characterindex) + ")");
+    return nullptr;
+  }
   if (auto* body = player->GetComponent<NetIdHolder>()) body->SetNetID(connectid);
   if (!net->ReplacePlayerForConnection(conn, *player)) {
     // The connection left while its character was made, or the character is not networked.

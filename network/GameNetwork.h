@@ -34,6 +34,14 @@ class GameNetwork : public eng::net::NetworkManager {
   eng::Template NetworkSyncObject;  // the shared networked object, created by the host
   std::string HostPassword;
   std::string HostNameFillter;
+  // The address an online match is listed at; empty: the one the services saw the host come from.
+  std::string AdvertisedAddress;
+  // The password this device presents to the host it joins (typed for a private match).
+  std::string JoinPassword;
+
+  // Host: whether a joining player's password lets it in (any, unless this device hosts a listed
+  // match with a password).
+  bool PasswordAdmits(const std::string& presented) const;
 
   void Awake() override;
 
@@ -78,6 +86,7 @@ class GameNetwork : public eng::net::NetworkManager {
     t.Field("NetworkSyncObject", &GameNetwork::NetworkSyncObject);
     t.Field("HostPassword", &GameNetwork::HostPassword);
     t.Field("HostNameFillter", &GameNetwork::HostNameFillter);
+    t.Field("AdvertisedAddress", &GameNetwork::AdvertisedAddress);
     t.Method("HostGameSolo", &GameNetwork::HostGameSolo);
     t.Method("JoinGame", &GameNetwork::JoinGame);
     t.Method("GetStartMatchMaker", &GameNetwork::GetStartMatchMaker);

@@ -8,10 +8,14 @@
 // connector's own network identifier, whatever the command carries, a connector asks for one
 // character only, and it names as its character only a body its own connection owns.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <glm/vec3.hpp>
 
+#include "characters/BodyUpgrades.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/SyncVar.h"
 #include "engine/scene/Ref.h"
@@ -42,6 +46,10 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   void CmdRequestSpawnWithTeam(glm::vec3 position, int32_t connectid, std::string userid, std::string usename,
                                int32_t characterindex, std::string characterkey, uint8_t team, int32_t spawn);
   void CmdTellServerMyCharacter(eng::Ref<eng::GameObject> player);
+  // The player's bought upgrades, put on its character by the host (held to the shops' top tier).
+  void CmdTellServerMyUpgrades(int32_t vida, float velocidade, int32_t damage);
+  // The password of a private match, checked by the host before it makes a character.
+  void CmdTellServerMyPassword(std::string password);
 
   void Start() override;
   void Update() override;
@@ -56,6 +64,8 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
     eng::net::Cmd(t, "CmdRequestSpawnPlayer", &PlayerConnector::CmdRequestSpawnPlayer);
     eng::net::Cmd(t, "CmdRequestSpawnWithTeam", &PlayerConnector::CmdRequestSpawnWithTeam);
     eng::net::Cmd(t, "CmdTellServerMyCharacter", &PlayerConnector::CmdTellServerMyCharacter);
+    eng::net::Cmd(t, "CmdTellServerMyUpgrades", &PlayerConnector::CmdTellServerMyUpgrades);
+    eng::net::Cmd(t, "CmdTellServerMyPassword", &PlayerConnector::CmdTellServerMyPassword);
     t.Method("RequestSpawn", &PlayerConnector::RequestSpawn);
   }
 
@@ -68,8 +78,15 @@ class PlayerConnector : public eng::net::NetworkBehaviour {
   void SpawnFor(int32_t connectid, const std::string& userid, const std::string& usename, int32_t characterindex,
                 const std::string& characterkey, uint8_t team, int32_t spawn);
   double Now() const;
+  // Host: refuses (logged, counted) the first text a player may not use.
+  bool AcceptTexts(const char* command, std::initializer_list<std::pair<const char*, std::string_view>> texts) const;
+  // Host: another live connection already plays a body with this user id.
+  bool UserIdTaken(const std::string& userid) const;
 
   bool spawnRequested_ = false;
+  bool spawnAsked_ = false;  // owner: the request is on its way; the host's removal follows
+  BodyUpgrades upgrades_;  // host: what this connection's player bought, as accepted
+  bool admitted_ = false;  // host: the match's password was presented
 };
 
 }  // namespace game

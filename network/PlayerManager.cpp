@@ -6,11 +6,14 @@
 #include "core/CharacterManager.h"
 #include "core/GameManager.h"
 #include "core/Quarnel.h"
+#include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
 #include "engine/store/KeyValueStore.h"
+#include "network/GameNetwork.h"
 #include "network/PlayerSeams.h"
 #include "network/PlayerSpawner.h"
+#include "network/Popup.h"
 #include "network/SpectreCamera.h"
 #include "persistence/PlayerSave.h"
 
@@ -19,6 +22,7 @@ namespace game {
 double PlayerManager::Now() const { return runtime().time().time; }
 
 void PlayerManager::Start() {
+  waitingSince_ = Now();
   savePlayerTemp = SavePlayer;
   autoRespawntmp = AutoRespawn;
   askForRespawntmp = AskForRespawn;
@@ -71,8 +75,8 @@ eng::GameObject* PlayerManager::InstantiatePlayer(int playerID, const std::strin
   character->CharacterKey = characterKey;
   character->UserName = userName;
   character->UserID = userID;
-  runtime().store().SetString(kPlayerKeyStoreKey, characterKey);
-  SetPointerLocked(true);
+  // "PlayerK" and the pointer lock belong to the device that plays the character: it sets them when
+  // it finds its own (the host's store and pointer are not the joining player's).
   return player;
 }
 
@@ -105,6 +109,7 @@ void PlayerManager::Update() { OnPlaying(); }
 void PlayerManager::OnPlaying() {
   if (!PlayingCharacter) {
     FindPlayingCharacter();
+    if (!PlayingCharacter && Now() - waitingSince_ > kSpawnTimeoutSeconds) GiveUpWaitingForCharacter();
   } else if (PlayingCharacter->IsAlive) {
     KeepAlive(*PlayingCharacter);
   }
@@ -116,11 +121,23 @@ void PlayerManager::OnPlaying() {
   }
 }
 
+void PlayerManager::GiveUpWaitingForCharacter() {
+  auto* net = runtime().GetModule<eng::net::NetworkSystem>();
+  if (gaveUp_ || !net || !net->active() || net->isServer() || !net->clientReady()) return;
+  gaveUp_ = true;
+  runtime().log().Warning("PlayerManager: the host made no character for this player; leaving");
+  GameNetwork* network = FindAndKeep(runtime(), Quarnel(runtime()).gameNetwork);
+  if (Popup* popup = runtime().FindObjectOfType<Popup>(true)) popup->Asking("The host could not make your character", nullptr, nullptr);
+  // Leaving returns to the menu (the network manager's offline scene).
+  if (network) network->Disconnect();
+}
+
 void PlayerManager::FindPlayingCharacter() {
   for (CharacterSystem* character : runtime().FindObjectsOfType<CharacterSystem>()) {
-    // IsMine compares user ids, which a client names itself; only a body this device owns is its player's.
-    if (!character->IsMine || !character->isLocalPlayer()) continue;
+    if (!character->IsMine) continue;
     PlayingCharacter = character;
+    runtime().store().SetString(kPlayerKeyStoreKey, character->CharacterKey.Get());
+    SetPointerLocked(true);
     if (auto* keeper = character->gameObject().GetComponent<CharacterRecordKeeper>()) {
       keeper->LoadCharacterData(SaveToServer);
     }

@@ -34,6 +34,8 @@ class PlayerManager : public eng::Behaviour, public PlayerMaker, public SpawnPoi
   static constexpr int kNoSaveSceneIndex = 3;
   // Store key of the playing character's key, read by the gold and timer components.
   static constexpr const char* kPlayerKeyStoreKey = "PlayerK";
+  // A joining device that has no character this long after entering the world gives up.
+  static constexpr double kSpawnTimeoutSeconds = 15.0;
 
   eng::Ref<CharacterSystem> PlayingCharacter;
   float AutoRespawnDelay = 3.0f;
@@ -59,6 +61,7 @@ class PlayerManager : public eng::Behaviour, public PlayerMaker, public SpawnPoi
   // SpawnPointSource: the position of the spawn point asked for (see the header comment); the origin
   // when the scene has none.
   glm::vec3 FindASpawnPoint(int spawner) override;
+  float RespawnDelaySeconds() const override { return AutoRespawnDelay; }
 
   // Asks for the dead playing character to come back (keeping its team, or in `team`).
   void Respawn(int spawner);
@@ -94,8 +97,13 @@ class PlayerManager : public eng::Behaviour, public PlayerMaker, public SpawnPoi
   void SetDeathScreen(bool open);
   double Now() const;
 
+  // A client still without its character after the time-out: tell the player, back to the menu.
+  void GiveUpWaitingForCharacter();
+
   // A respawn was asked for and the character has not come back yet: ask only once.
   bool respawnAsked_ = false;
+  double waitingSince_ = 0.0;
+  bool gaveUp_ = false;
 };
 
 }  // namespace game

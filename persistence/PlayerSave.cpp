@@ -25,6 +25,16 @@ std::string Hex32(double value) { return eng::fmt::FormatHex(static_cast<uint32_
 
 }  // namespace
 
+// The identity in the log only as a short hash: enough to tell two devices apart, not to claim one.
+static std::string ShortHash(const std::string& id) {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (unsigned char c : id) h = (h ^ c) * 1099511628211ull;
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (int shift = 60; shift >= 32; shift -= 4) out += digits[(h >> shift) & 0xF];
+  return "#" + out;
+}
+
 void PlayerSave::Start() { AssignDeviceIdentity(); }
 
 void PlayerSave::AssignDeviceIdentity() {
@@ -37,9 +47,9 @@ void PlayerSave::AssignDeviceIdentity() {
   if (gm->UserID.empty()) {
     gm->UserID = GetUniqueID();
     store.SetString(kUidKey, gm->UserID);
-    log.Info("UID is generated " + gm->UserID);
+    log.Info("UID is generated " + ShortHash(gm->UserID));
   } else {
-    log.Info("UID is " + gm->UserID);
+    log.Info("UID is " + ShortHash(gm->UserID));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "characters/CharacterSeams.h"
 #include "characters/PlayerCharacter.h"
 #include "characters/tests/CharacterMatch.h"
+#include "economy/ShopTopTier.h"
 #include "engine/physics/CharacterController.h"
 
 namespace game {
@@ -18,22 +19,22 @@ using namespace game::testing;
 TEST(CharacterBody, WalkingSpeedsComeFromTheBodyStateAndTheBoughtUpgrade) {
   struct Case {
     const char* tag;
-    bool hasKey;
+    float bought;  // below 0: none bought
     bool sprint;
     float expected;
   };
   const Case cases[] = {
-      {"Player", false, false, 0.0f}, {"Player", false, true, 0.5f},  // no upgrade bought yet
-      {"Player", true, false, 2.0f},  {"Player", true, true, 2.5f},
-      {"Enemy", true, false, 0.7f},   {"Enemy", true, true, 1.5f},    // the preset's own speeds
+      {"Player", -1.0f, false, 0.7f}, {"Player", -1.0f, true, 1.5f},  // no upgrade: the preset's own
+      {"Player", 2.0f, false, 2.0f},  {"Player", 2.0f, true, 2.5f},
+      {"Enemy", 2.0f, false, 0.7f},   {"Enemy", 2.0f, true, 1.5f},
   };
   for (const Case& c : cases) {
     CharacterMatch match(false);
     HumanCharacter& body = match.SpawnAI();
     body.gameObject().tag = c.tag;
-    if (!c.hasKey) match.host->rt.store().DeleteKey("Velocidade");
+    body.BoughtVelocidade = c.bought;
     body.Sprint = c.sprint;
-    EXPECT_FLOAT_EQ(body.GetCurrentMoveSpeed(), c.expected) << c.tag << " key " << c.hasKey << " sprint " << c.sprint;
+    EXPECT_FLOAT_EQ(body.GetCurrentMoveSpeed(), c.expected) << c.tag << " bought " << c.bought << " sprint " << c.sprint;
   }
 }
 
@@ -131,30 +132,30 @@ struct NeedsProbe : eng::Behaviour, SurvivalNeeds {
   }
 };
 
+// The device's keys as its connector reads them, held by the host, on a fresh body.
 TEST(CharacterBody, APlayersMaximumHealthIsTheBoughtValue) {
   struct Case {
     int vida;  // -1: no key
-    uint8_t hpmax, hp;
-    bool alive;
+    uint8_t hpmax;
   };
-  for (const Case c : {Case{150, 150, 150, true}, Case{100, 100, 100, true}, Case{300, 44, 44, true}, Case{-1, 0, 0, false}}) {
+  for (const Case c : {Case{150, 150}, Case{100, 100}, Case{-1, 100}, Case{0, 1}, Case{300, kTopTierVida}}) {
     CharacterMatch match(false);
+    eng::KeyValueStore& store = match.host->rt.store();
+    store.DeleteKey("Velocidade");
     if (c.vida < 0) {
-      match.host->rt.store().DeleteKey("Vida");
+      store.DeleteKey("Vida");
     } else {
-      match.host->rt.store().SetInt("Vida", c.vida);
+      store.SetInt("Vida", c.vida);
     }
-    eng::Runtime::Scope scope(match.host->rt);
-    eng::GameObject* obj = match.host->rt.Instantiate(match.host->rt.templates().Find(kPlayerTemplate), {0, 0, 0}, glm::quat(1, 0, 0, 0));
-    obj->AddComponent<NeedsProbe>();
-    auto* body = obj->GetComponent<HumanCharacter>();
-    body->UserID = "host-device";
-    body->SetNetID(0);
-    ASSERT_TRUE(match.host->net->AddPlayerForConnection(0, *obj));
+    BodyUpgrades bought = ReadDeviceUpgrades(store);
+    HoldToTopTier(bought);
+    HumanCharacter& body = match.SpawnPlayer(0);
+    body.ApplyUpgrades(bought);
     match.Step(3);
-    EXPECT_EQ(body->HPmax, c.hpmax) << c.vida;
-    EXPECT_EQ(body->HP.Get(), c.hp) << c.vida;
-    EXPECT_EQ(body->IsAlive, c.alive) << c.vida;
+    EXPECT_EQ(body.HPmax, c.hpmax) << c.vida;
+    EXPECT_EQ(body.HP.Get(), c.hpmax) << c.vida << ": a fresh body is at full health";
+    EXPECT_TRUE(body.IsAlive) << c.vida;
+    EXPECT_FLOAT_EQ(body.GetCurrentMoveSpeed(), 0.7f) << "no speed bought: the preset's, so it walks";
   }
 }
 
@@ -239,9 +240,11 @@ TEST(CharacterBody, DeathsAreCountedAndAKillOnOneselfScoresNothing) {
 TEST(CharacterBody, TheRevivePauseDropsAttacksForFiveSeconds) {
   CharacterMatch match(false);
   HumanCharacter& body = match.SpawnPlayer(0);
-  EXPECT_EQ(match.host->rt.store().GetInt("INVULNERAVEL"), 1);
   body.Invulneravel();
-  match.RunFor(4.9f);
+  match.RunFor(1.0f);
+  match.SpawnAI({4, 0, 0});  // a zombie appearing does not end the pause
+  EXPECT_EQ(match.host->rt.store().GetInt("INVULNERAVEL"), 0);
+  match.RunFor(3.8f);
   EXPECT_EQ(match.host->rt.store().GetInt("INVULNERAVEL"), 0);
   match.RunFor(0.2f);
   EXPECT_EQ(match.host->rt.store().GetInt("INVULNERAVEL"), 1);

@@ -144,6 +144,10 @@ class CharacterMatch {
     auto* character = body->GetComponent<HumanCharacter>();
     character->UserID = connection == 0 ? "host-device" : "client-device";
     character->SetNetID(connection);
+    // As the player's connector tells the host: that device's own upgrades, held to the top tier.
+    BodyUpgrades bought = ReadDeviceUpgrades((connection == 0 ? host : client)->rt.store());
+    HoldToTopTier(bought);
+    character->ApplyUpgrades(bought);
     EXPECT_TRUE(host->net->AddPlayerForConnection(connection, *body));
     Step(3);
     return *character;

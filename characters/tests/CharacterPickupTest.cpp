@@ -179,10 +179,11 @@ TEST_F(CharacterPickup, ABackpacksContentsAreHandedOutOnce) {
   eng::GameObject* bag = match.host->rt.CreateObject("Backpack");
   auto* contents = bag->AddComponent<BackpackProbe>();
   {
-    // The owner's text of a rifle: made on the client, carried by the bag on the host.
+    // The owner's text of some ammunition (it stacks, so a second hand-out would show): made on the
+    // client, carried by the bag on the host.
     eng::Runtime::Scope c(match.client->rt);
     CharacterInventory* scratch = match.client->StorageBox();
-    scratch->AddItemByItemData(match.client->Catalogue()->GetItem(kRifle), 1, -1, -1);
+    scratch->AddItemByItemData(match.client->Catalogue()->GetItem(kAmmo), 7, -1, -1);
     contents->text = scratch->GetItemDataText();
     scratch->RemoveAllItem();
   }
@@ -190,7 +191,7 @@ TEST_F(CharacterPickup, ABackpacksContentsAreHandedOutOnce) {
   hostCopy->PickupItemBackpackCallback(eng::Ref<eng::GameObject>(bag));
   hostCopy->PickupItemBackpackCallback(eng::Ref<eng::GameObject>(bag));
   match.Step(4);
-  EXPECT_EQ(mine->inventory->GetItemNum(match.client->Catalogue()->GetItem(kRifle)), 1);
+  EXPECT_EQ(mine->inventory->GetItemNum(match.client->Catalogue()->GetItem(kAmmo)), 7);
 }
 
 }  // namespace

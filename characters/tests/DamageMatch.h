@@ -31,10 +31,12 @@ class DamageProbe : public DamageManager {
   VK_COMPONENT(DamageProbe)
   int Killed = 0, ThingDead = 0, Respawned = 0, RespawnMessages = 0;
   int LastKiller = -2, LastMe = -2;
+  int LastHitAtKill = -2;  // LastHitByID as it stood when OnKilled ran
   std::string LastKillType;
 
   void OnKilled(int32_t killer, int32_t me, const std::string& killtype) override {
     ++Killed;
+    LastHitAtKill = LastHitByID.Get();
     LastKiller = killer;
     LastMe = me;
     LastKillType = killtype;

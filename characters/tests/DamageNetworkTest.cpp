@@ -91,12 +91,13 @@ TEST(DamageNetwork, OwnerRespawnBringsTheObjectBackEverywhere) {
   crate.ApplyDamage(255, {}, 1, 0);
   ASSERT_TRUE(match.StepUntil([&] { return !copy->IsAlive; }));
 
-  copy->ReSpawn(uint8_t{4}, 0);  // the owning client asks
+  match.RunFor(DamageManager::kDefaultRespawnDelaySeconds + 0.1f);
+  copy->ReSpawn(uint8_t{2}, 0);  // the owning client asks
   ASSERT_TRUE(match.StepUntil([&] { return copy->IsAlive && crate.IsAlive; }));
   match.Step(2);
   for (DamageProbe* side : {&crate, copy}) {
     EXPECT_EQ(side->HP.Get(), side->HPmax);
-    EXPECT_EQ(side->Team.Get(), 4);
+    EXPECT_EQ(side->Team.Get(), 2);
     EXPECT_FALSE(side->AlreadyDead()) << "the next death spawns a new body";
     EXPECT_EQ(side->Respawned, 1);
     EXPECT_EQ(side->RespawnMessages, 1) << "\"Respawn\" reaches the object's components";
@@ -110,9 +111,10 @@ TEST(DamageNetwork, OwnerRespawnBringsTheObjectBackEverywhere) {
   EXPECT_EQ(match.client->CountObjects("TestCrateDebris"), 2);
 
   // The respawn that keeps the team.
+  match.RunFor(DamageManager::kDefaultRespawnDelaySeconds + 0.1f);
   copy->ReSpawn(0);
   ASSERT_TRUE(match.StepUntil([&] { return copy->IsAlive; }));
-  EXPECT_EQ(crate.Team.Get(), 4);
+  EXPECT_EQ(crate.Team.Get(), 2);
 }
 
 // A player manager whose only spawn point is far away.
@@ -120,6 +122,7 @@ class FarSpawn : public eng::Behaviour, public SpawnPointSource {
  public:
   VK_COMPONENT(FarSpawn)
   glm::vec3 FindASpawnPoint(int spawner) override { return {100.0f + static_cast<float>(spawner), 0, 0}; }
+  float RespawnDelaySeconds() const override { return 0.5f; }
 };
 
 // The player list, hearing which bodies went away.
@@ -146,6 +149,7 @@ TEST(DamageNetwork, RespawnMovesOnlyTheLocalPlayerToTheSpawnPoint) {
   DamageProbe* mine = match.OnClient(hostCopy);
   hostCopy.ApplyDamage(255, {}, 1, 0);
   ASSERT_TRUE(match.StepUntil([&] { return !mine->IsAlive; }));
+  match.RunFor(0.6f);  // the player manager's delay, not the default
   mine->ReSpawn(3);
   ASSERT_TRUE(match.StepUntil([&] { return mine->IsAlive; }));
   EXPECT_EQ(mine->transform().position(), glm::vec3(103, 0, 0));

@@ -9,6 +9,7 @@
 #include "characters/RaySeams.h"
 #include "characters/tests/CharacterMatch.h"
 #include "characters/tests/RayTargets.h"
+#include "items/CharacterInventory.h"
 #include "core/Quarnel.h"
 #include "engine/physics/Rigidbody.h"
 #include "network/GameNetwork.h"
@@ -83,6 +84,16 @@ class RaysMatch : public ::testing::Test {
       view->gameObject().AddComponent<TestGun>();
       d->net->RegisterSpawnable(GrenadeTemplate(d->rt));
     }
+    Hold(kRifle);
+  }
+  // The client's body shows `item` in its hands, as equipping it publishes.
+  void Hold(int item) {
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      mine->inventory->IsReady = true;  // as after its save record was loaded
+      mine->inventory->EquipPrimaryItem(mine->inventory->AddItemByIndex(item, 1, 0));
+    }
+    ASSERT_TRUE(match.StepUntil([&] { return hostCopy->HeldItemIndex() == item; }, 20));
   }
   // The same box on both machines.
   Targets Place(const glm::vec3& position, const glm::vec3& size = glm::vec3(1.0f)) {
@@ -166,9 +177,10 @@ TEST_F(RaysMatch, HostsOwnAttacksRunOnceThereAndOnceOnEachClient) {
   EXPECT_EQ(box.host->Hits[0].ID, -1);
 }
 
-// The device's attack gate stops ray attacks on that device; blows are never gated.
+// The device's attack gate stops ray attacks on that device; blows (the AI's melee) are never gated.
 TEST_F(RaysMatch, AttackGateStopsRaysButNotBlows) {
   const Targets wall = Place({0, 1, 1.2f}, {20, 20, 1});
+  HumanCharacter& animal = match.SpawnAI({3, 0, 0}, kShooterTemplate);
   struct Case {
     int hostGate, clientGate;
     size_t shotHits, blowHits;
@@ -185,8 +197,8 @@ TEST_F(RaysMatch, AttackGateStopsRaysButNotBlows) {
     EXPECT_EQ(wall.host->Hits.size(), c.shotHits) << "gates " << c.hostGate << "/" << c.clientGate;
     wall.host->Hits.clear();
     {
-      eng::Runtime::Scope scope(match.client->rt);
-      mine->DoOverlapDamage({0, 1, 0}, {0, 0, 1}, 5, 2.0f, 0.5f, hostCopy->NetID.Get(), 0);
+      eng::Runtime::Scope scope(match.host->rt);
+      animal.DoOverlapDamage({0, 1, 0}, {0, 0, 1}, 5, 2.0f, 0.5f, -1, 0);
     }
     match.Step(8);
     ASSERT_EQ(wall.host->Hits.size(), c.blowHits) << "gates " << c.hostGate << "/" << c.clientGate;
@@ -194,42 +206,19 @@ TEST_F(RaysMatch, AttackGateStopsRaysButNotBlows) {
   }
 }
 
-// A client's command cannot name another attacker or cast from elsewhere.
+// A client's shot starts at its body, and a throw close to it.
 TEST_F(RaysMatch, HostKeepsAClientsAttacksToItsOwnBody) {
   const Targets box = Place({0, 1, 2});
-  hostCopy->Team = 3;
-  match.Step(3);
-  {
-    eng::Runtime::Scope scope(match.client->rt);
-    mine->Command(&CharacterSystem::CmddoDamage, glm::vec3(0, 1, 0), glm::vec3(0, 0, 1), uint8_t{1}, uint8_t{0},
-                  uint8_t{0}, uint8_t{50}, 10.0f, uint8_t{1}, int32_t{99}, uint8_t{7});
-    mine->Command(&CharacterSystem::CmddoOverlapDamage, glm::vec3(0, 1, 1), glm::vec3(0, 0, 1), uint8_t{5}, 2.0f, 0.0f,
-                  int32_t{99}, uint8_t{7});
-  }
-  match.Step(8);
-  ASSERT_EQ(box.host->Hits.size(), 2u);
-  for (const DamagePackage& p : box.host->Hits) {
-    EXPECT_EQ(p.ID, hostCopy->NetID.Get());
-    EXPECT_EQ(p.Team, 3);
-  }
-  EXPECT_EQ(box.client->Hits.size(), 2u) << "the broadcast carries the corrected values";
-  for (const DamagePackage& p : box.client->Hits) EXPECT_EQ(p.ID, hostCopy->NetID.Get());
-
-  box.host->Hits.clear();
   match.host->rt.log().Clear();
   {
     eng::Runtime::Scope scope(match.client->rt);
-    // From across the map, with an endless reach, and a throw far from the body.
     mine->DoDamageByItemIndex({0, 1, 40}, {0, 0, -1}, kRifle, 1);
-    mine->DoDamage({0, 1, 0}, {0, 0, 1}, 1, 0, 0, 50, 1e9f, 1, -1, 0);
-    mine->DoOverlapDamage({0, 1, 30}, {0, 0, -1}, 5, 100.0f, -1.0f, -1, 0);
     mine->Command(&CharacterSystem::CmdRequestThrowObject, glm::vec3(0, 1, 60), glm::quat(1, 0, 0, 0),
                   std::string("QN2"), glm::vec3(0, 0, 1));
   }
   match.Step(8);
   EXPECT_TRUE(box.host->Hits.empty());
-  for (const char* refused : {"CmddoDamagebyItemIndex refused", "CmddoDamage refused", "CmddoOverlapDamage refused",
-                              "CmdRequestThrowObject refused"}) {
+  for (const char* refused : {"CmddoDamagebyItemIndex refused", "CmdRequestThrowObject refused"}) {
     EXPECT_TRUE(match.host->rt.log().Contains(refused, eng::LogLevel::Warning)) << refused;
   }
 }
@@ -271,6 +260,19 @@ TEST_F(RaysMatch, ThrowSpawnsTheThrowablesObjectForTheThrower) {
   ASSERT_TRUE(match.StepUntil([&] { return grenades(*match.client).size() == 1; }, 20));
   DamageBase* copy = grenades(*match.client)[0]->GetComponent<DamageBase>();
   EXPECT_TRUE(match.StepUntil([&] { return copy->OwnerID.Get() == hostCopy->NetID.Get(); }, 20));
+
+  // A modified client throws with a force of its choosing: cut to the throwable's own, and counted.
+  const uint64_t refused = match.host->net->counters().refusedRequests;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->Command(&CharacterSystem::CmdRequestThrowObject, glm::vec3(0, 1.5f, 0.5f), glm::quat(1, 0, 0, 0),
+                  std::string("QN3"), glm::vec3(0, 0, 5000));
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return grenades(*match.host).size() == 2; }, 10));
+  eng::GameObject* hard = grenades(*match.host)[1];
+  auto* body = hard->GetComponent<eng::Rigidbody>();
+  EXPECT_LE(body->velocity().z, ThrowableItem::kDefaultMaxThrowForce / body->Mass + 0.5f);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, refused + 1);
 }
 
 }  // namespace

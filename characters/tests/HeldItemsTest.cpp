@@ -377,6 +377,8 @@ TEST_F(HeldItems, AShotgunsPelletsMatchOnHostAndClient) {
 
 TEST_F(HeldItems, TheHostRefusesShotsFasterThanTheGunsFireRate) {
   HitRecorder& wall = PlaceTarget(match.host->rt, {0, 1.5f, 10}, "Untagged", nullptr, {30, 30, 1});
+  Give(kRifle);
+  ASSERT_TRUE(match.StepUntil([&] { return hostCopy->HeldItemIndex() == kRifle; }));
   // A modified client asks for a rifle shot every frame (20 ms; the rifle allows one per 120 ms).
   for (int i = 0; i < 60; ++i) {
     {

@@ -49,7 +49,7 @@ TEST(NeedsRules, TheHostsCommandsRaiseFoodWaterAndHealthUpToTheirMaxima) {
   EXPECT_EQ(body.HP.Get(), body.HPmax);
 }
 
-TEST(NeedsRules, ABoughtHealthBonusRaisesTheStartingHitPointsThroughTheNeeds) {
+TEST(NeedsRules, ABoughtHealthIsTheStartingHitPoints) {
   CharacterMatch match(false);
   match.host->rt.store().SetInt("Vida", 160);
   HumanCharacter& body = match.SpawnPlayer(0);

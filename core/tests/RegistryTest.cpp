@@ -21,12 +21,12 @@ using testing::Obj;
 using nlohmann::json;
 
 struct EntriesPresent {
-  bool gameNetwork, gameManager, characterManager, playerSave, levelManager;
+  bool gameNetwork, gameManager, characterManager, playerSave, levelManager, playerManager = false;
 };
 
 EntriesPresent Present(const QuarnelEntries& q) {
   return {bool(q.gameNetwork), bool(q.gameManager), bool(q.characterManager), bool(q.playerSave),
-          bool(q.levelManager)};
+          bool(q.levelManager), bool(q.playerManager)};
 }
 
 struct BootstrapCase {
@@ -40,8 +40,8 @@ TEST(RegistryBootstrap, FillsTheEntriesOfTheManagersInTheScene) {
       // The bootstrap comes first in the file: every object of the scene exists before it wakes.
       {"every manager",
        json::array({Obj("QuarnelManager"), Obj("GameNetwork"), Obj("GameManager"), Obj("CharacterManager"),
-                    Obj("PlayerSave"), Obj("LevelManager")}),
-       {true, true, true, true, true}},
+                    Obj("PlayerSave"), Obj("LevelManager"), Obj("PlayerManager")}),
+       {true, true, true, true, true, true}},
       {"only the game manager", json::array({Obj("QuarnelManager"), Obj("GameManager")}),
        {false, true, false, false, false}},
       {"a world without menus", json::array({Obj("LevelManager"), Obj("PlayerSave"), Obj("QuarnelManager")}),
@@ -59,10 +59,10 @@ TEST(RegistryBootstrap, FillsTheEntriesOfTheManagersInTheScene) {
     EXPECT_EQ(got.characterManager, c.expected.characterManager);
     EXPECT_EQ(got.playerSave, c.expected.playerSave);
     EXPECT_EQ(got.levelManager, c.expected.levelManager);
+    EXPECT_EQ(got.playerManager, c.expected.playerManager);
     EXPECT_EQ(q.GameKeyVersion, "2.7.1");
     // Types not in the build are never found.
     EXPECT_FALSE(q.aiManager);
-    EXPECT_FALSE(q.playerManager);
     EXPECT_FALSE(q.Hud);
     if (c.expected.levelManager) {
       EXPECT_EQ(q.levelManager.Get(), rt->FindObjectOfType<LevelManager>());

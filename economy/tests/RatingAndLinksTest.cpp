@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/tests/CharacterMatch.h"
 #include "economy/EconomyTypes.h"
 #include "economy/LinkActive.h"
 #include "economy/Moregames.h"
@@ -138,67 +139,64 @@ TEST(MoreGames, TheButtonOpensItsPage) {
   EXPECT_EQ(rt.OpenedURLs(), std::vector<std::string>{"https://example.org/more"});
 }
 
-// Counts the items handed to a character.
-class PickupCounter : public eng::Behaviour {
- public:
-  VK_COMPONENT(TestPickupCounter)
-  int received = 0;
-  void PickupItemCallback(eng::Ref<ItemData>) { ++received; }
-  static void Describe(auto& t) { t.Method("PickupItemCallback", &PickupCounter::PickupItemCallback); }
-};
-
-// A link item in a match: the page opens where the player who picked it up plays.
-TEST(LinkItem, OpensOnThePickersDeviceAndStillGoesToTheCharacter) {
-  eng::net::testing::LocalMatchOptions o;
-  o.clients = 1;
-  o.prepare = [](eng::Runtime& rt, int) {
-    RegisterItemTypes();
-    RegisterEconomyTypes();
-    eng::RegisterType<PickupCounter>();
+// A link item in a match: the page opens where the player who picked it up plays, once, and only
+// when the item went into that player's inventory.
+TEST(LinkItem, OpensOnceOnThePickersDeviceAfterAPickUp) {
+  RegisterEconomyTypes();
+  testing::CharacterMatch match;
+  auto makeFlyer = [](eng::Runtime& rt) {
     eng::Runtime::Scope scope(rt);
-    eng::GameObject* body = rt.CreateObject("Body");
-    body->AddComponent<eng::net::NetworkIdentity>();
-    body->AddComponent<PickupCounter>();
-    rt.templates().Add("Body", *body);
-    rt.DestroyImmediate(body);
     eng::GameObject* link = rt.CreateObject("Flyer");
     link->AddComponent<eng::net::NetworkIdentity>();
-    link->AddComponent<LinkActive>()->Link = "https://example.org/flyer";
+    auto* item = link->AddComponent<LinkActive>();
+    item->Link = "https://example.org/flyer";
+    item->ItemID = "QN1";  // counts as a bandage in the bag
     rt.templates().Add("Flyer", *link);
     rt.DestroyImmediate(link);
   };
-  o.playerTemplate = "Body";
-  o.spawnTemplates = {"Flyer"};
-  eng::net::testing::LocalMatch m(o);
-  ASSERT_TRUE(m.StartAll());
-  eng::Runtime& host = m.host();
-  eng::GameObject* flyer = nullptr;
-  {
-    eng::Runtime::Scope scope(host);
-    flyer = host.Instantiate(host.templates().Find("Flyer"), glm::vec3(0), glm::quat(1, 0, 0, 0));
-    m.net(0).Spawn(*flyer);
+  for (testing::CharacterDevice* d : {match.host.get(), match.client.get()}) {
+    makeFlyer(d->rt);
+    d->net->RegisterSpawnable(d->rt.templates().Find("Flyer"));
   }
-  m.StepFrames(5);
-  eng::GameObject* remote = m.net(0).PlayerForConnection(m.net(0).Connections().at(1));
-  eng::GameObject* own = m.net(0).PlayerForConnection(0);
-  ASSERT_NE(remote, nullptr);
-  ASSERT_NE(own, nullptr);
-  auto* item = flyer->GetComponent<LinkActive>();
+  HumanCharacter& hostCopy = match.SpawnPlayer(match.ClientConnection());
+  ASSERT_TRUE(match.StepUntil([&] { return match.OnClient(hostCopy) != nullptr; }));
+  auto spawnFlyer = [&] {
+    eng::Runtime::Scope scope(match.host->rt);
+    eng::GameObject* flyer = match.host->rt.Instantiate(match.host->rt.templates().Find("Flyer"), glm::vec3(0),
+                                                        glm::quat(1, 0, 0, 0));
+    flyer->GetComponent<LinkActive>()->ItemID = "QN1";
+    match.host->net->Spawn(*flyer);
+    match.Step(3);
+    return flyer->GetComponent<LinkActive>();
+  };
+
+  LinkActive* flyer = spawnFlyer();
   {
-    eng::Runtime::Scope scope(host);
-    item->Pickup(*remote);
+    eng::Runtime::Scope scope(match.host->rt);
+    flyer->Pickup(hostCopy.gameObject());
+    flyer->Pickup(hostCopy.gameObject());  // touched twice before the answer
   }
-  m.StepFrames(5);
-  EXPECT_TRUE(host.OpenedURLs().empty()) << "not on the host's screen";
-  EXPECT_EQ(m.client(1).OpenedURLs(), std::vector<std::string>{"https://example.org/flyer"});
+  match.Step(10);
+  EXPECT_TRUE(match.host->rt.OpenedURLs().empty()) << "not on the host's screen";
+  EXPECT_EQ(match.client->rt.OpenedURLs(), std::vector<std::string>{"https://example.org/flyer"});
+  HumanCharacter* mine = match.OnClient(hostCopy);
+  ASSERT_NE(mine, nullptr);
+  EXPECT_EQ(mine->inventory->GetItemNum(match.client->Catalogue()->GetItem(1)), 1) << "picked up as any item is";
+
+  // A bag with no room leaves the item where it is, and opens nothing.
   {
-    eng::Runtime::Scope scope(host);
-    item->Pickup(*own);
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->inventory->RemoveItem(match.client->Catalogue()->GetItem(1), 1);  // no stack to join
+    mine->inventory->Limited = true;
+    mine->inventory->LimitedSlot = mine->inventory->UsedSlots();
   }
-  EXPECT_EQ(host.OpenedURLs(), std::vector<std::string>{"https://example.org/flyer"}) << "the host's own find";
-  EXPECT_EQ(m.client(1).OpenedURLs().size(), 1u);
-  EXPECT_EQ(remote->GetComponent<PickupCounter>()->received, 1) << "picked up as any item is";
-  EXPECT_EQ(own->GetComponent<PickupCounter>()->received, 1);
+  LinkActive* second = spawnFlyer();
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    second->Pickup(hostCopy.gameObject());
+  }
+  match.Step(10);
+  EXPECT_EQ(match.client->rt.OpenedURLs().size(), 1u);
 }
 
 }  // namespace

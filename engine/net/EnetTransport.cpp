@@ -292,6 +292,26 @@ bool EnetTransport::Listen(const std::string& address, uint16_t port, int maxCon
   return true;
 }
 
+namespace {
+
+bool IsLoopback(enet_uint32 hostOrder) { return (hostOrder >> 24) == 127; }
+
+// A host listening on every interface answers a client that reached it on 127.0.0.2 from
+// 127.0.0.1 (the loopback route's own address), and ENet drops answers from another address than
+// the one it connected to. Within loopback it is the same machine: take the answer as the host's.
+int AcceptLoopbackAnswers(ENetHost* host, ENetEvent*) {
+  if (host->peerCount < 1) return 0;
+  const ENetAddress& expected = host->peers[0].address;
+  ENetAddress& from = host->receivedAddress;
+  if (from.port == expected.port && from.host != expected.host && IsLoopback(ENET_NET_TO_HOST_32(from.host)) &&
+      IsLoopback(ENET_NET_TO_HOST_32(expected.host))) {
+    from.host = expected.host;
+  }
+  return 0;
+}
+
+}  // namespace
+
 PeerId EnetTransport::Connect(const std::string& address, uint16_t port) {
   lastError_.clear();
   auto fail = [this](std::string why) {
@@ -308,6 +328,7 @@ PeerId EnetTransport::Connect(const std::string& address, uint16_t port) {
   ENetHost* host = enet_host_create(nullptr, 1, static_cast<size_t>(settings_.channels) + 1, 0, 0);
   if (!host) return fail("connect: could not open a socket");
   host->maximumPacketSize = std::max<size_t>(settings_.maxMessageBytes, 16);
+  host->intercept = AcceptLoopbackAnswers;
   ENetPeer* peer = enet_host_connect(host, &addr, static_cast<size_t>(settings_.channels) + 1, 0);
   if (!peer) {
     enet_host_destroy(host);

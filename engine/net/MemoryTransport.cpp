@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/net/NetworkManager.h"
+
 namespace eng::net {
 
 // ---- MemoryNetwork
@@ -65,7 +67,12 @@ void MemoryNetwork::Detach(int endpoint) {
 bool MemoryNetwork::Bind(const std::string& name, int endpoint) { return bound_.emplace(name, endpoint).second; }
 
 int MemoryNetwork::Resolve(const std::string& name) const {
-  const auto it = bound_.find(name);
+  auto it = bound_.find(name);
+  if (it != bound_.end()) return it->second;
+  // A host bound to every interface answers on any address, as a UDP socket does.
+  const size_t colon = name.rfind(':');
+  if (colon == std::string::npos) return 0;
+  it = bound_.find(std::string(NetworkManager::kEveryInterface) + name.substr(colon));
   return it == bound_.end() ? 0 : it->second;
 }
 

@@ -65,7 +65,7 @@ bool NetworkManager::StartHost() {
   }
   sys.SetManager(this);
   RegisterTemplates(sys);
-  if (!sys.StartHost(networkAddress, networkPort, maxConnections)) return false;
+  if (!sys.StartHost(hostAddress.empty() ? kEveryInterface : hostAddress, networkPort, maxConnections)) return false;
   if (dontDestroyOnLoad) gameObject().transform().root().gameObject().DontDestroyOnLoad();
   OnStartHost();
   OnStartClient();

@@ -22,8 +22,12 @@ class NetworkManager : public eng::Behaviour {
  public:
   VK_COMPONENT(NetworkManager)
 
-  // Scene-data fields.
+  // Every local address: a host other machines can reach.
+  static constexpr const char* kEveryInterface = "0.0.0.0";
+
+  // Scene-data fields. A client connects to networkAddress; a host listens on hostAddress.
   std::string networkAddress = "localhost";
+  std::string hostAddress = kEveryInterface;
   int networkPort = 7777;
   int maxConnections = 4;
   std::string matchName = "default";
@@ -65,6 +69,7 @@ class NetworkManager : public eng::Behaviour {
 
   static void Describe(auto& t) {
     t.Field("networkAddress", &NetworkManager::networkAddress);
+    t.Field("hostAddress", &NetworkManager::hostAddress);
     t.Field("networkPort", &NetworkManager::networkPort);
     t.Field("maxConnections", &NetworkManager::maxConnections);
     t.Field("matchName", &NetworkManager::matchName);

@@ -22,6 +22,7 @@ const char* ToString(MatchError error) {
     case MatchError::WrongPassword: return "wrong password";
     case MatchError::WrongToken: return "wrong host token";
     case MatchError::Full: return "the service has no room for more matches";
+    case MatchError::MatchFull: return "the match is full";
   }
   return "?";
 }
@@ -133,6 +134,7 @@ MatchOutcome<HostEndpoint> MatchRegistry::Join(MatchId id, const std::string& pa
     SweepExpired();
     const auto it = matches_.find(id);
     if (it == matches_.end()) return Refuse<HostEndpoint>(MatchError::NotFound);
+    if (it->second.players >= it->second.settings.size) return Refuse<HostEndpoint>(MatchError::MatchFull);
     stored = it->second.password;
     endpoint = {it->second.settings.hostAddress, it->second.settings.hostPort};
   }
@@ -143,7 +145,10 @@ MatchOutcome<HostEndpoint> MatchRegistry::Join(MatchId id, const std::string& pa
     // Counted at once so lists show the player before the host's next heartbeat sets the true count.
     std::lock_guard lock(mutex_);
     const auto it = matches_.find(id);
-    if (it != matches_.end()) it->second.players = std::min(it->second.players + 1, it->second.settings.size);
+    if (it == matches_.end()) return Refuse<HostEndpoint>(MatchError::NotFound);
+    // Another player may have taken the last place while the password was checked.
+    if (it->second.players >= it->second.settings.size) return Refuse<HostEndpoint>(MatchError::MatchFull);
+    ++it->second.players;
   }
   MatchOutcome<HostEndpoint> out;
   out.value = std::move(endpoint);

@@ -56,7 +56,7 @@ struct HostEndpoint {
   uint16_t port = 0;
 };
 
-enum class MatchError : uint8_t { None, BadRequest, NotFound, WrongPassword, WrongToken, Full };
+enum class MatchError : uint8_t { None, BadRequest, NotFound, WrongPassword, WrongToken, Full, MatchFull };
 const char* ToString(MatchError error);
 
 template <class T>

@@ -85,6 +85,7 @@ void ThrowIfRefused(const MatchOutcome<T>& out) {
     case MatchError::WrongPassword:
     case MatchError::WrongToken: throw Refusal{403, out.message};
     case MatchError::Full: throw Refusal{503, out.message};
+    case MatchError::MatchFull: throw Refusal{409, out.message};
   }
 }
 
@@ -113,6 +114,12 @@ ServicesServer::ServicesServer(ServicesOptions options)
   const int threads = std::clamp(options_.threads, 1, 64);
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
   http.set_payload_max_length(kMaxBodyBytes);
+  // The library's default shares the port with any other process that asks; a second services
+  // process must fail to start instead of splitting the requests with the first.
+  http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof(yes));
+  });
   http.set_read_timeout(5, 0);
   http.set_write_timeout(5, 0);
 
@@ -145,7 +152,10 @@ ServicesServer::ServicesServer(ServicesOptions options)
     s.size = static_cast<int>(IntField(body, "size", 1, 1 << 20));
     s.listed = BoolField(body, "listed", true);
     s.password = TextField(body, "password", false);
-    s.hostAddress = TextField(body, "hostAddress", true);
+    // A host behind its own router does not know the address others reach it on: without one it is
+    // listed at the address its request came from.
+    s.hostAddress = TextField(body, "hostAddress", false);
+    if (s.hostAddress.empty()) s.hostAddress = req.remote_addr;
     s.hostPort = static_cast<uint16_t>(IntField(body, "hostPort", 1, 65535));
     const auto out = matches_.Create(s);
     ThrowIfRefused(out);
@@ -218,7 +228,8 @@ bool ServicesServer::Bind() {
     port = options_.port;
   }
   if (port <= 0) {
-    lastError_ = "could not bind " + options_.host + ":" + std::to_string(options_.port);
+    lastError_ = "could not bind " + options_.host + ":" + std::to_string(options_.port) +
+                 " (is another services process using the port?)";
     Log("services: " + lastError_);
     return false;
   }

@@ -3,7 +3,8 @@
 // runs in the `varnoketh-services` executable and inside the game (EmbeddedServices). cpp-httplib
 // stays in the .cpp.
 //
-//   POST /matches              {name, size, listed?, password?, hostAddress, hostPort}
+//   POST /matches              {name, size, listed?, password?, hostAddress?, hostPort}
+//                              (no hostAddress: the address the request came from)
 //                              -> 201 {id, hostToken}
 //   GET  /matches?page=0&pageSize=20&name=part
 //                              -> 200 {matches: [{id, name, size, private}], page, pageSize, total}

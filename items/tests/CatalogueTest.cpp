@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "characters/CharacterSystem.h"
 #include "characters/FPSItemEquipment.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PrimitiveColliders.h"
@@ -99,7 +100,11 @@ TEST(WorldCopy, AHandRestingInTheItemPicksItUp) {
   eng::GameObject* copy = w.rt.Instantiate(w.Item(testing::kBandage)->gameObject(), {0, 1, 0}, glm::quat(1, 0, 0, 0));
   copy->AddComponent<eng::SphereCollider>()->IsTrigger = true;
 
-  eng::GameObject* body = w.rt.CreateObject("Body");
+  // The body sits in a car: the hand's character is the body above it, not the car at the top.
+  eng::GameObject* car = w.rt.CreateObject("Car");
+  car->AddComponent<PickupProbe>();
+  eng::GameObject* body = w.rt.CreateObject("Body", &car->transform());
+  body->AddComponent<CharacterSystem>();
   auto* probe = body->AddComponent<PickupProbe>();
   eng::GameObject* hand = w.rt.CreateObject("Hand", &body->transform());
   hand->tag = "Mao";
@@ -114,6 +119,7 @@ TEST(WorldCopy, AHandRestingInTheItemPicksItUp) {
 
   w.Step(5);
   EXPECT_GE(probe->received, 1);
+  EXPECT_EQ(car->GetComponent<PickupProbe>()->received, 0);
   EXPECT_TRUE(w.rt.log().Contains("Entrou"));
   const int stays = probe->received;
   hand->transform().SetPosition({10, 1, 0});

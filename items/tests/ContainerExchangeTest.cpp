@@ -1,4 +1,6 @@
 // A client exchanging items with a storage box that the host holds, over the in-memory network.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "items/ContainerAccess.h"
@@ -120,12 +122,73 @@ TEST_F(ContainerExchange, RefusedExchangesLoseAndDuplicateNothing) {
 
   // Bad counts and unknown items are refused outright.
   const int before = hostCopy->ExchangeRefusals();
-  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN404"), 1, -1, -1);
-  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN1"), 0, -1, -1);
-  mine->Command(&CharacterInventory::CmdPutCollector, std::string("QN1"), 0, -5, -1);
+  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN404"), 1, -1, -1, -1);
+  mine->Command(&CharacterInventory::CmdAddItemSync, std::string("QN1"), 0, -1, -1, -1);
+  mine->Command(&CharacterInventory::CmdPutCollector, std::string("QN1"), 0, -5, -1, std::string(), 0, false);
   StepBoth();
   EXPECT_EQ(hostCopy->ExchangeRefusals(), before + 3);
   EXPECT_EQ(HostContainerCount(kBandage), 2);
+}
+
+// Items the box refused go back into the slot they left, not the first slot with that id (which may
+// be a gun with its own magazine); the client never asks for more than the slot holds.
+TEST_F(ContainerExchange, RefusedItemsGoBackToTheSlotTheyCameFrom) {
+  eng::Runtime::Scope c(client->rt);
+  Slot second = std::make_shared<ItemCollector>();
+  second->Item = client->Item(kAmmo);
+  second->ItemIndex = kAmmo;
+  second->Num = 5;
+  mine->Items.push_back(second);
+  ContainerAccess::Of(host->rt).Close(connection);
+  mine->AddItemByCollectorSync(second, 3, -1);
+  mine->RemoveItemByCollector(second, 3);
+  EXPECT_EQ(second->Num, 2);
+  StepBoth();
+  EXPECT_EQ(ammo->Num, 10) << "the first slot with that id is left alone";
+  EXPECT_EQ(second->Num, 5) << "the three came back here";
+
+  // Open again: asking for more than the slot holds puts only what it holds.
+  ContainerAccess::Of(host->rt).Open(connection, *host->container);
+  mine->AddItemByCollectorSync(second, 50, -1);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 5);
+}
+
+// A swap of an own slot with a box slot: the host checks the box slot held what the client took in
+// exchange; when it did not, the client gets its own items back and loses what it never got.
+TEST_F(ContainerExchange, APutIsCheckedAgainstWhatTheBoxSlotHeld) {
+  {
+    eng::Runtime::Scope h(host->rt);
+    host->container->AddItemByItemData(host->Item(kBandage), 2, -1, -1);
+  }
+  eng::Runtime::Scope c(client->rt);
+  Slot seen = std::make_shared<ItemCollector>();  // what a modified client claims the box holds
+  seen->Item = client->Item(kRifle);
+  seen->ItemIndex = kRifle;
+  seen->Num = 1;
+  client->container->Items.push_back(seen);
+  const int ammoSlot = static_cast<int>(std::find(mine->Items.begin(), mine->Items.end(), ammo) - mine->Items.begin());
+  const uint64_t refused = host->net->counters().refusedRequests;
+  mine->PutCollectorSync(ammo, 0);
+  mine->PutCollector(seen, ammoSlot);  // the own slot takes the rifle in exchange
+  EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 1);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kBandage), 2) << "the box keeps its bandages";
+  EXPECT_EQ(HostContainerCount(kAmmo), 0);
+  EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 0) << "the rifle the box never held is taken back";
+  EXPECT_EQ(mine->GetItemNum(client->Item(kAmmo)), 10) << "the ammunition comes back";
+  EXPECT_EQ(host->net->counters().refusedRequests, refused + 1);
+
+  // Seen as it is, the same swap goes through.
+  seen->Item = client->Item(kBandage);
+  seen->ItemIndex = kBandage;
+  seen->Num = 2;
+  Slot own = mine->GetItemCollectorByItemIndex(kAmmo);
+  ASSERT_TRUE(own);
+  mine->PutCollectorSync(own, 0);
+  StepBoth();
+  EXPECT_EQ(HostContainerCount(kAmmo), 10);
+  EXPECT_EQ(HostContainerCount(kBandage), 0);
 }
 
 TEST_F(ContainerExchange, TakingMoreThanTheBoxStillHoldsGivesOnlyWhatWasThere) {
@@ -164,6 +227,57 @@ TEST_F(ContainerExchange, WornEquipmentReachesTheHost) {
   mine->UpdateInventoryToAll();
   ASSERT_TRUE(StepUntil([&] { return hostCopy->itemStickers[0]->ItemIndex == kHelmet; }));
   EXPECT_EQ(hostCopy->StickerTextData.Get().rfind("4,", 0), 0u);
+
+  // A text over the cap changes nothing on the host and is refused where it is counted.
+  const std::string worn = hostCopy->StickerTextData.Get();
+  const uint64_t refused = host->net->counters().refusedRequests;
+  mine->Command(&CharacterInventory::CmdUpdateOtherInventory, std::string(CharacterInventory::kMaxEquipmentTextLength + 1, '7'));
+  StepBoth(5);
+  EXPECT_EQ(hostCopy->StickerTextData.Get(), worn);
+  EXPECT_EQ(hostCopy->itemStickers[0]->ItemIndex, kHelmet);
+  EXPECT_EQ(host->net->counters().refusedRequests, refused + 1);
+  EXPECT_TRUE(host->rt.log().Contains("equipment text of", eng::LogLevel::Warning));
+}
+
+// The host cannot see what a client holds, but refuses a drop no hand could make: nothing, an item
+// the catalogue does not know, a place out of reach, or more drops a second than a hand makes.
+TEST_F(ContainerExchange, ADropNoHandCouldMakeIsRefused) {
+  auto worldItems = [&] { return host->rt.FindObjectsOfType<ItemData>().size(); };
+  const std::string ammoId = client->Item(kAmmo)->ItemID;
+  const glm::quat none(1, 0, 0, 0);
+  struct Case {
+    const char* why;
+    std::string itemid;
+    int num;
+    glm::vec3 at;
+  };
+  const std::vector<Case> cases{
+      {"count 0", ammoId, 0, {1, 0, 0}},
+      {"negative count", ammoId, -5, {1, 0, 0}},
+      {"unknown item", "QN999", 1, {1, 0, 0}},
+      {"out of reach", ammoId, 1, {0, 0, 40}},
+  };
+  const size_t before = worldItems();
+  for (const Case& c : cases) {
+    const uint64_t refused = host->net->counters().refusedRequests;
+    {
+      eng::Runtime::Scope scope(client->rt);
+      mine->Command(&CharacterInventory::CmdDropitem, c.itemid, -1, c.num, c.at, none);
+    }
+    StepBoth(5);
+    EXPECT_EQ(host->net->counters().refusedRequests, refused + 1) << c.why;
+    EXPECT_EQ(worldItems(), before) << c.why;
+  }
+  EXPECT_TRUE(host->rt.log().Contains("command CmdDropitem from connection", eng::LogLevel::Warning));
+
+  const uint64_t refused = host->net->counters().refusedRequests;
+  {
+    eng::Runtime::Scope scope(client->rt);
+    for (int i = 0; i < 7; ++i) mine->Command(&CharacterInventory::CmdDropitem, ammoId, -1, 1, glm::vec3(1, 0, 0), none);
+  }
+  StepBoth(3);
+  EXPECT_EQ(worldItems(), before + CharacterInventory::kDropsPerSecond);
+  EXPECT_EQ(host->net->counters().refusedRequests, refused + 2);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <climits>
+
 #include <gtest/gtest.h>
 
 #include "characters/FPSItemEquipment.h"
@@ -39,6 +41,11 @@ TEST(InventoryAdd, StackingAndNonStackables) {
   EXPECT_EQ(r2->NumTag, 12);
   EXPECT_EQ(inv.Items.size(), 3u);
   EXPECT_EQ(inv.GetItemNum(w.Item(kRifle)), 1) << "the first slot only, not a sum";
+
+  // A stack near the integer limit stops there instead of wrapping round to a negative count.
+  a->Num = INT_MAX - 3;
+  EXPECT_EQ(inv.AddItemByItemData(w.Item(kAmmo), 10, -1, -1), a);
+  EXPECT_EQ(a->Num, INT_MAX);
 }
 
 TEST(InventoryAdd, RefusedAddsStillCountAsChanges) {

@@ -219,6 +219,7 @@ TEST(PlayerLife, RestartAndQuitRestoreTheStartUpSwitchesAndQuitSavesTheLivingCha
     LifeMatch m(true, [](PlayerManager& pm) {
       pm.AutoRespawn = true;
       pm.AskForRespawn = false;
+      pm.SavePlayer = false;
       pm.SaveInterval = 1000.0f;
     });
     m.match->StepFrames(2);
@@ -230,9 +231,10 @@ TEST(PlayerLife, RestartAndQuitRestoreTheStartUpSwitchesAndQuitSavesTheLivingCha
       eng::Runtime::Scope scope(m.client());
       (m.client().FindObjectOfType<GameManager>()->*c.end)();
     }
+    // Each switch starts from a value changed since the start, so a reset that skips one shows.
     EXPECT_TRUE(m.manager->AutoRespawn);
     EXPECT_FALSE(m.manager->AskForRespawn);
-    EXPECT_TRUE(m.manager->SavePlayer);
+    EXPECT_FALSE(m.manager->SavePlayer);
     EXPECT_EQ(m.Record().saves.size(), saves + c.extraSaves);
   }
 }

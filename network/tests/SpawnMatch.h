@@ -34,6 +34,7 @@ struct MatchSetup {
   int clients = 2;
   bool autoSpawn = true;
   std::vector<int> characterIndex = {0, 0, 0};  // per device
+  bool enet = false;  // real UDP on loopback instead of the in-memory network
 };
 
 inline void RegisterAll() {
@@ -57,6 +58,7 @@ inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup
   o.dataDir = VK_DATA_DIR;
   o.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
   o.dt = 0.02f;
+  if (setup.enet) o.transport = eng::net::testing::TransportKind::Enet;
   o.prepare = [setup](eng::Runtime& rt, int device) {
     RegisterAll();
     rt.AddModule<eng::PhysicsWorld>(rt);

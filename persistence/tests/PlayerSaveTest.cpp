@@ -124,7 +124,8 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   EXPECT_FALSE(made.empty());
   EXPECT_EQ(store().GetString("UID"), made);
   EXPECT_TRUE(rt->log().Contains("UID is not assigned"));
-  EXPECT_TRUE(rt->log().Contains("UID is generated " + made));
+  EXPECT_TRUE(rt->log().Contains("UID is generated #"));
+  EXPECT_FALSE(rt->log().Contains(made)) << "the identity is never logged in the clear";
 
   // The next run of the application reads it back.
   auto next = MakeDevice();
@@ -132,7 +133,8 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   LoadScene(*next, "menu", json::array({Obj("QuarnelManager"), Obj("GameManager"), Obj("PlayerSave")}));
   next->Step(0.02f);
   EXPECT_EQ(Quarnel(*next).gameManager->UserID, made);
-  EXPECT_TRUE(next->log().Contains("UID is " + made));
+  EXPECT_TRUE(next->log().Contains("UID is #"));
+  EXPECT_FALSE(next->log().Contains(made));
   EXPECT_FALSE(next->log().Contains("UID is generated"));
 }
 

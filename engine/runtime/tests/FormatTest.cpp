@@ -8,8 +8,7 @@
 
 using namespace eng;
 
-TEST(Format, NumbersInTheInvariantForm) {
-  std::setlocale(LC_ALL, "de_DE.UTF-8");  // a comma locale must change nothing (absent locales are fine)
+static void ExpectInvariantNumbers() {
   const std::pair<float, const char*> floats[] = {
       {12.5f, "12.5"}, {3.0f, "3"}, {-7.25f, "-7.25"}, {0.1f, "0.1"}, {1234567.0f, "1234567"},
       {0.0f, "0"},     {-0.0f, "0"}, {1.0f / 3.0f, "0.3333333"}, {1e7f, "1E+07"},
@@ -19,6 +18,15 @@ TEST(Format, NumbersInTheInvariantForm) {
   EXPECT_EQ(fmt::FormatHex(255), "FF");
   EXPECT_EQ(fmt::FormatHex(0xabc, 6), "000ABC");
   EXPECT_EQ(fmt::PadInt(42, 8), "00000042");
+}
+
+TEST(Format, NumbersInTheInvariantForm) { ExpectInvariantNumbers(); }
+
+// A comma-decimal locale must change nothing; without one installed (scripts/install-deps.sh makes
+// it) the test says so instead of passing unseen.
+TEST(Format, NumbersInTheInvariantFormUnderACommaLocale) {
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  ExpectInvariantNumbers();
   std::setlocale(LC_ALL, "C");
 }
 

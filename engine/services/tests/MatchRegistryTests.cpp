@@ -50,6 +50,7 @@ TEST(MatchRegistry, CreateRefusesBadSettingsAndSaysWhich) {
       {"long name", [](MatchSettings& s) { s.name = std::string(65, 'n'); }, "name"},
       {"control character", [](MatchSettings& s) { s.name = "a\nb"; }, "name"},
       {"not UTF-8", [](MatchSettings& s) { s.name = "\xC3\x28"; }, "name"},
+      {"UTF-8 cut mid-character", [](MatchSettings& s) { s.name = "Zed \xE2\x82"; }, "name"},
       {"size 0", [](MatchSettings& s) { s.size = 0; }, "size"},
       {"negative size", [](MatchSettings& s) { s.size = -3; }, "size"},
       {"huge size", [](MatchSettings& s) { s.size = 1 << 30; }, "size"},
@@ -197,7 +198,8 @@ TEST(MatchRegistry, PlayersAreCountedOnJoinAndSetByTheHostsHeartbeat) {
   EXPECT_EQ(players(), 2);
   ASSERT_TRUE(registry.Heartbeat(m.id, m.hostToken, 1).ok()) << "that player never arrived";
   EXPECT_EQ(players(), 1);
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(registry.Join(m.id, "").ok());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(registry.Join(m.id, "").ok());
+  EXPECT_EQ(registry.Join(m.id, "").error, MatchError::MatchFull) << "no address handed out for a full match";
   EXPECT_EQ(players(), 4) << "never more than the match holds";
   EXPECT_EQ(registry.Heartbeat(m.id, m.hostToken, 5).error, MatchError::BadRequest);
   EXPECT_EQ(registry.Heartbeat(m.id, m.hostToken, -1).error, MatchError::BadRequest);

@@ -122,6 +122,34 @@ TEST_F(ServicesHttp, MatchmakingRoundTrip) {
   EXPECT_EQ(Get("/matches").body.at("total"), 0);
 }
 
+// A host that names no address is listed at the one its request came from, which other machines
+// can reach; a full match takes no more joins.
+TEST_F(ServicesHttp, AHostWithoutAnAddressIsListedWhereItCameFromAndAFullMatchRefusesJoins) {
+  json m = NewMatch("Two Seats");
+  m.erase("hostAddress");
+  m["size"] = 2;
+  const Reply created = Post("/matches", m.dump());
+  ASSERT_EQ(created.status, 201) << created.body.dump();
+  const std::string join = "/matches/" + std::to_string(created.body.at("id").get<uint64_t>()) + "/join";
+  const Reply first = Post(join, "{}");
+  ASSERT_EQ(first.status, 200);
+  EXPECT_EQ(first.body.at("hostAddress"), "127.0.0.1");
+  const Reply second = Post(join, "{}");
+  EXPECT_EQ(second.status, 409) << "the host and one player fill two seats";
+  EXPECT_EQ(second.body.at("error"), "the match is full");
+  EXPECT_EQ(Get("/matches").body.at("matches")[0].at("players"), 2);
+}
+
+TEST_F(ServicesHttp, ASecondServicesOnAPortInUseFailsToStart) {
+  ServicesOptions options;
+  options.port = services->Port();
+  options.log = [](std::string_view) {};
+  EmbeddedServices second(options);
+  EXPECT_FALSE(second.Start());
+  EXPECT_NE(second.LastError().find("could not bind"), std::string::npos) << second.LastError();
+  EXPECT_EQ(Get("/utc/now").status, 200) << "the first still answers";
+}
+
 TEST_F(ServicesHttp, BadRequestsAnswer400WithAJsonError) {
   struct Case {
     const char* name;
@@ -148,7 +176,7 @@ TEST_F(ServicesHttp, BadRequestsAnswer400WithAJsonError) {
       {"no body", "POST", "/matches", "", 400},
       {"no name", "POST", "/matches", without("name"), 400},
       {"no host port", "POST", "/matches", without("hostPort"), 400},
-      {"no host address", "POST", "/matches", without("hostAddress"), 400},
+      {"host address a number", "POST", "/matches", with("hostAddress", 12), 400},
       {"size as text", "POST", "/matches", with("size", "4"), 400},
       {"fractional size", "POST", "/matches", with("size", 4.5), 400},
       {"huge size", "POST", "/matches", with("size", 1e12), 400},

@@ -508,6 +508,28 @@ TEST(KeyValueStoreUnreadable, FileIsKeptAsideIntactAndAFreshStoreOpens) {
   }
 }
 
+// A leftover write-ahead log would be replayed into the fresh store: it goes aside with its file.
+TEST(KeyValueStoreUnreadable, ASideFileGoesAsideWithTheStore) {
+  TempDir dir;
+  const std::string path = dir.File("device.db");
+  WriteBytes(path, RandomBytes(2 * 4096, 11));
+  const std::string wal = RandomBytes(4096, 12);
+  WriteBytes(path + "-wal", wal);
+  Reports reports;
+  {
+    auto store = OpenOrFail(path, reports);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->KeyCount(), 0u);
+    store->SetInt("fresh", 1);
+    store->CommitFrame();
+  }
+  EXPECT_EQ(ReadBytes(path + ".unreadable-1-wal"), wal);
+  EXPECT_NE(ReadBytes(path + "-wal"), wal) << "the old log is not left beside the fresh store";
+  auto reopened = OpenOrFail(path, reports);
+  ASSERT_NE(reopened, nullptr);
+  ExpectHolds(*reopened, "fresh", 1);
+}
+
 TEST(KeyValueStoreUnreadable, EarlierSetAsideFilesAreNeverOverwritten) {
   TempDir dir;
   const std::string path = dir.File("device.db");
@@ -684,6 +706,39 @@ TEST(KeyValueStoreCommit, FailedCommitIsReportedAndKeptForTheNextTry) {
   ExpectAbsent(*onDisk, "a");
   ExpectAbsent(*onDisk, "b");
   ExpectHolds(*onDisk, "c", 3);
+}
+
+// A write that fails after the transaction began takes the whole frame back with it; the retry then
+// writes every change.
+TEST(KeyValueStoreCommit, AFailureInsideTheTransactionIsRolledBackAndTheRetrySucceeds) {
+  TempDir dir;
+  const std::string path = dir.File("device.db");
+  Reports reports;
+  auto store = OpenOrFail(path, reports);
+  ASSERT_NE(store, nullptr);
+  store->SetInt("kept", 1);
+  store->CommitFrame();
+  RawDb(path).Exec("CREATE TRIGGER refuse BEFORE INSERT ON kv WHEN NEW.key = CAST('boom' AS BLOB) "
+                   "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  store->SetInt("kept", 2);
+  store->SetInt("boom", 3);
+  store->Save();
+  EXPECT_EQ(reports.CountContaining("could not save"), 1u) << reports.All();
+  EXPECT_EQ(store->PendingWrites(), 2u);
+  {
+    // Read past the store: opening it with the trigger in place would set the file aside.
+    RawDb raw(path);
+    EXPECT_EQ(raw.QueryInt("SELECT value FROM kv WHERE key = CAST('kept' AS BLOB)"), 1)
+        << "the change made before the failing write went back too";
+    EXPECT_EQ(raw.QueryInt("SELECT COUNT(*) FROM kv WHERE key = CAST('boom' AS BLOB)"), 0);
+    raw.Exec("DROP TRIGGER refuse");
+  }
+  store->Save();
+  EXPECT_EQ(store->PendingWrites(), 0u);
+  auto onDisk = OpenOrFail(path, reports);
+  ASSERT_NE(onDisk, nullptr);
+  ExpectHolds(*onDisk, "kept", 2);
+  ExpectHolds(*onDisk, "boom", 3);
 }
 
 TEST(KeyValueStoreCommit, FramesBackOffAfterFailuresButSaveDoesNot) {
