@@ -1,7 +1,7 @@
 #include "app/GameTypes.h"
 
 #include "app/DemoComponents.h"
-#include "app/LocalPlayerStart.h"
+#include "app/SettingsPanel.h"
 #include "characters/CharacterTypes.h"
 #include "core/CoreTypes.h"
 #include "economy/EconomyTypes.h"
@@ -33,7 +33,7 @@ void RegisterGameTypes() {
   game::RegisterCharacterTypes();
   game::RegisterEconomyTypes();
   RegisterDemoComponents();
-  eng::RegisterType<LocalPlayerStart>();
+  eng::RegisterType<SettingsPanel>();
 }
 
 void AddModules(eng::Runtime& rt, bool headless, const std::string& servicesAddress) {

@@ -36,6 +36,11 @@ bool ParseResolution(const std::string& text, int& width, int& height) {
 }
 
 bool LoadPlayerSettings(const std::string& path, PlayerSettings& s, std::vector<std::string>& problems) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    problems.push_back(path + " is a folder, not a settings file; using the default settings");
+    return false;
+  }
   std::ifstream in(path);
   if (!in) return true;
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);

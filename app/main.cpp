@@ -9,13 +9,16 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <thread>
 
+#include "app/GameStart.h"
 #include "app/GameTypes.h"
 #include "app/PlayerSettings.h"
+#include "app/SettingsPanel.h"
 #include "app/UserFolders.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
@@ -43,7 +46,18 @@ int main(int argc, char** argv) {
   cli.add_option("--frames", frames, "quit after this many frames")->check(CLI::NonNegativeNumber);
   cli.add_option("--seconds", seconds, "quit after this many seconds of game time")->check(CLI::NonNegativeNumber);
   cli.add_option("--data-dir", dataDir, "folder with the game's scenes, templates and assets");
-  cli.add_option("--scene", scene, "scene to open instead of the first one of the build list");
+  cli.add_option("--scene", scene, "play alone in this world at once (a character is made when there is none)");
+  bool host = false;
+  int port = 0;
+  std::string join;
+  cli.add_flag("--host", host, "host a game on the local network at once (with --headless: a dedicated host)");
+  cli.add_option("--port", port, "port to host on or join (default 7777)")->check(CLI::Range(1, 65535));
+  cli.add_option("--join", join, "join the game hosted at ADDRESS[:PORT] at once");
+  bool online = false;
+  std::string matchName, joinMatch;
+  cli.add_flag("--online", online, "with --host: list the match on the online services");
+  cli.add_option("--match-name", matchName, "with --host --online: the name the match is listed under");
+  cli.add_option("--join-match", joinMatch, "join the online match listed under NAME at once");
   cli.add_option("--user-dir", userDir, "folder for the player's store (default: the XDG data folder)");
   cli.add_option("--log-level", logLevel, "debug, info, warning, error or off")
       ->check(CLI::IsMember({"debug", "info", "warning", "error", "off"}));
@@ -77,11 +91,42 @@ int main(int argc, char** argv) {
   }, "print the version and exit");
   try {
     cli.parse(argc, argv);
-  } catch (const CLI::Success&) {
-    return kOk;
   } catch (const CLI::ParseError& e) {
+    // Prints the help for --help (a success) and the reason for a wrong command line.
     int code = cli.exit(e);
     return code == 0 ? kOk : kUsage;
+  }
+  if ((host ? 1 : 0) + (join.empty() ? 0 : 1) + (joinMatch.empty() ? 0 : 1) > 1) {
+    std::cerr << "varnoketh: --host, --join and --join-match do not go together\n";
+    return kUsage;
+  }
+  if ((online || !matchName.empty()) && !host) {
+    std::cerr << "varnoketh: --online and --match-name go with --host\n";
+    return kUsage;
+  }
+  app::LaunchPlan plan;
+  plan.world = scene;
+  plan.port = port;
+  if (const char* password = std::getenv(app::kMatchPasswordVariable)) plan.password = password;
+  if (host) {
+    plan.kind = online ? app::LaunchKind::HostOnline : app::LaunchKind::Host;
+    plan.matchName = matchName;
+  } else if (!joinMatch.empty()) {
+    plan.kind = app::LaunchKind::JoinMatch;
+    plan.matchName = joinMatch;
+  } else if (!join.empty()) {
+    plan.kind = app::LaunchKind::Join;
+    int joinPort = 0;
+    if (!app::ParseJoinAddress(join, plan.address, joinPort)) {
+      std::cerr << "varnoketh: --join needs ADDRESS[:PORT], e.g. 192.168.1.20:7777 or [::1]:7777\n";
+      return kUsage;
+    }
+    if (joinPort > 0) plan.port = joinPort;
+  } else if (!scene.empty()) {
+    plan.kind = app::LaunchKind::Single;
+  } else if (port > 0) {
+    std::cerr << "varnoketh: --port goes with --host or --join\n";
+    return kUsage;
   }
 
   eng::RuntimeOptions options;
@@ -95,6 +140,13 @@ int main(int argc, char** argv) {
 
   app::PlayerSettings settings;
   if (settingsFile.empty()) settingsFile = app::UserConfigFolder() + "/settings.json";
+  {
+    std::error_code dirError;
+    if (std::filesystem::is_directory(settingsFile, dirError)) {
+      std::cerr << "varnoketh: --settings names the folder " << settingsFile << "; give the settings file itself\n";
+      return kUsage;
+    }
+  }
   std::vector<std::string> problems;
   app::LoadPlayerSettings(settingsFile, settings, problems);
   for (const std::string& p : problems) std::cerr << "varnoketh: settings: " << p << "\n";
@@ -123,6 +175,7 @@ int main(int argc, char** argv) {
 #endif
 
   app::RegisterGameTypes();
+  app::RegisterStartTypes();
   eng::Runtime rt(options);
   app::AddModules(rt, headless, settings.servicesAddress);
   if (auto* input = rt.GetModule<eng::Input>(); input && !settings.keys.empty()) {
@@ -132,6 +185,7 @@ int main(int argc, char** argv) {
     for (const std::string& p : keyProblems) std::cerr << "varnoketh: settings: " << p << "\n";
     input->SetMap(std::move(map));
   }
+  app::SettingsFileOf(rt).path = settingsFile;
 
 #ifdef VK_HAS_WINDOW
   eng::WindowModule* front = nullptr;
@@ -156,21 +210,38 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  std::string first = scene.empty() ? rt.scenes().SceneNameAt(0) : scene;
+  const float fixedFrame = 1.0f / 60.0f;
+  // The start scene leads to the menu; a game asked for on the command line starts from the menu scene
+  // through the same calls as its buttons.
+  const int firstIndex = plan.kind == app::LaunchKind::Menu ? 0 : 1;
+  std::string first = rt.scenes().SceneNameAt(firstIndex);
   if (first.empty()) {
-    std::cerr << "varnoketh: no scene to open in " << options.dataDir << " (missing build.json?)\n";
+    std::cerr << "varnoketh: no scene " << firstIndex << " to open in " << options.dataDir << " (missing build.json?)\n";
+    return kData;
+  }
+  if (!scene.empty() && rt.scenes().BuildIndexOf(scene) < 0) {
+    std::cerr << "varnoketh: no world \"" << scene << "\" in the build list of " << options.dataDir << "\n";
     return kData;
   }
   std::string error;
   {
     eng::Runtime::Scope scope(rt);
+    // The log echoes errors already; the message is printed here only when it would not be.
+    const bool echoed = options.echoLevel <= eng::LogLevel::Error;
     if (!rt.scenes().LoadSceneNow(first, &error)) {
+      if (!echoed) std::cerr << "varnoketh: " << error << "\n";
+      return kData;
+    }
+    if (plan.kind != app::LaunchKind::Menu) rt.Step(fixedFrame);  // the menu's components start
+    if (!app::StartPlannedGame(rt, plan, &error)) {
       std::cerr << "varnoketh: " << error << "\n";
       return kData;
     }
   }
+  // A networked game without a window keeps to the wall clock, as its peers do.
+  const bool paced = headless && plan.kind != app::LaunchKind::Menu && plan.kind != app::LaunchKind::Single;
+  app::PlayerRoster roster;
 
-  const float fixedFrame = 1.0f / 60.0f;
   auto last = std::chrono::steady_clock::now();
   int64_t frame = 0;
   while (!rt.QuitRequested() && gSignal == 0) {
@@ -183,12 +254,17 @@ int main(int argc, char** argv) {
     if (quitAfter >= 0 && rt.time().time >= quitAfter - 1e-9) break;
 #endif
     float dt = fixedFrame;
-    if (!headless) {
+    if (paced) {
+      std::this_thread::sleep_until(last + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<float>(fixedFrame)));
+      last = std::chrono::steady_clock::now();
+    } else if (!headless) {
       auto now = std::chrono::steady_clock::now();
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
     rt.Step(dt);
+    roster.Report(rt);
     ++frame;
   }
 #ifdef VK_HAS_WINDOW

@@ -3,6 +3,7 @@
 #include "characters/CharacterSystem.h"
 #include "characters/FPSController.h"
 #include "characters/MouseLock.h"
+#include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 
@@ -28,7 +29,10 @@ void FPSInputController::Update() {
     lockedOnce_ = true;
     MouseLock::SetMouseLocked(runtime(), true);
   }
-  if (input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
+  // Where the world has a pause menu, Escape is the menu's and no click plays while it is open.
+  const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
+  if (PauseMenuOpen(runtime())) return;
+  if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
   const bool locked = MouseLock::MouseLocked(runtime());
   // A click on the game window takes the pointer back; that click does not fire.
   const bool relock = !locked && input->GetButtonDown("Fire1") && !input->GetKeyDown(eng::Key::Escape);

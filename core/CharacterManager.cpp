@@ -1,6 +1,8 @@
 #include "core/CharacterManager.h"
 
+#include "core/CharacterName.h"
 #include "core/GameManager.h"
+#include "engine/runtime/Runtime.h"
 #include "core/Quarnel.h"
 #include "network/GameNetwork.h"
 #include "persistence/PlayerSave.h"
@@ -8,6 +10,14 @@
 namespace game {
 
 void CharacterManager::Start() {
+  // A world's own manager plays the kind of the character chosen in the menu, which the game manager
+  // carries over by its key.
+  GameManager* gm = Quarnel(runtime()).gameManager.Get();
+  PlayerSave* save = FindAndKeep(runtime(), Quarnel(runtime()).playerSave);
+  if (gm && save && !gm->CharacterKey.empty()) {
+    const CharacterSaveData chosen = save->LoadCharacter(gm->CharacterKey);
+    if (!chosen.CharacterKey.empty()) CharacterIndex = chosen.CharacterIndex;
+  }
   GameNetwork* network = Quarnel(runtime()).gameNetwork.Get();
   if (!network) return;
   for (const CharacterPreset& preset : CharacterPresets) {
@@ -26,10 +36,15 @@ CreateResult CharacterManager::SaveNewCharacter(const std::string& characterName
 
 bool CharacterManager::CreateCharacter(const std::string& characterName) {
   GameManager* gm = Quarnel(runtime()).gameManager.Get();
-  if (!gm || characterName.empty()) return false;
-  CreateResult result = SaveNewCharacter(characterName);
+  std::string problem;
+  std::optional<std::string> name = CheckCharacterName(characterName, &problem);
+  if (!gm || !name) {
+    if (!name) runtime().log().Info("CreateCharacter: " + problem);
+    return false;
+  }
+  CreateResult result = SaveNewCharacter(*name);
   if (!result.IsSuccess) return false;
-  gm->UserName = characterName;
+  gm->UserName = *name;
   gm->CharacterKey = result.CharacterKey;
   return true;
 }
@@ -55,6 +70,15 @@ void CharacterManager::ApplySelection() {
   gm->UserName = SelectedCharacter.PlayerName;
   gm->CharacterKey = SelectedCharacter.CharacterKey;
   CharacterSelected = CharacterPresets[CharacterIndex].CharacterPrefab;
+}
+
+void CharacterManager::ClearSelection() {
+  SelectedCharacter = {};
+  CharacterSelected = {};
+  if (GameManager* gm = Quarnel(runtime()).gameManager.Get()) {
+    gm->UserName.clear();
+    gm->CharacterKey.clear();
+  }
 }
 
 void CharacterManager::RemoveCharacter(const CharacterSaveData& character) {

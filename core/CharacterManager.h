@@ -32,6 +32,8 @@ class CharacterManager : public eng::Behaviour {
   void SetupCharacter(const CharacterSaveData& character);
   void SetCharacter();
   void RemoveCharacter(const CharacterSaveData& character);
+  // Nobody chosen: the game manager forgets the name and key of the last choice.
+  void ClearSelection();
 
   static void Describe(auto& t) {
     t.Field("CharacterIndex", &CharacterManager::CharacterIndex);

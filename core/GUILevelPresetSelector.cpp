@@ -1,5 +1,8 @@
 #include "core/GUILevelPresetSelector.h"
 
+#include "core/MainMenuManager.h"
+#include "engine/runtime/Runtime.h"
+
 namespace game {
 
 void GUILevelPresetSelector::Start() {
@@ -10,8 +13,10 @@ void GUILevelPresetSelector::Start() {
 
 void GUILevelPresetSelector::Select() {
   if (Level.SceneName.empty()) return;
-  // Choosing the world goes to the main menu (remember it, go back to the previous panel); the menu
-  // is not part of the build yet, so without one nothing happens, as in a scene that has no menu.
+  auto* menu = runtime().FindObjectOfType<MainMenuManager>();
+  if (!menu) return;
+  menu->LevelSelected(Level.SceneName);
+  menu->OpenPreviousPanel();
 }
 
 }  // namespace game

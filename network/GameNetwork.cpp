@@ -57,7 +57,14 @@ void GameNetwork::HostGameSolo(const std::string& levelname) {
   onlineScene = levelname;
   MatchSelected.reset();
   maxConnections = 1;
+  // A game alone takes no one's port and is reached by no one: any free port on loopback.
+  const std::string address = hostAddress;
+  const int port = networkPort;
+  hostAddress = "127.0.0.1";
+  networkPort = 0;
   StartHost();
+  hostAddress = address;
+  networkPort = port;
 }
 
 void GameNetwork::HostGame(const std::string& levelname, bool online) {

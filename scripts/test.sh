@@ -50,8 +50,9 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   stage "fuzz (clang, libFuzzer)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
     -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text fuzz_scene_data fuzz_net_packets
+  cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text fuzz_save_text fuzz_scene_data fuzz_net_packets
   for entry in inventory_text:items/fuzz/corpus/inventory_text equipment_text:items/fuzz/corpus/equipment_text \
+               save_text:persistence/fuzz/corpus/save_text \
                scene_data:engine/scene/fuzz/corpus/scene_data net_packets:engine/net/fuzz/corpus/net_packets; do
     target=${entry%%:*}
     work=$(mktemp -d)

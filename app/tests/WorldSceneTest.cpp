@@ -1,10 +1,10 @@
-// The world "varnoketh" the executable opens: it loads with every module the game has, starts a game
-// alone, and the player's first-person body walks where the keys say, picks up the gear lying in
+// The world "varnoketh" entered alone as the command line does: it loads with every module the game has, and the player's first-person body walks where the keys say, picks up the gear lying in
 // front of it and fires the rifle.
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
+#include "app/GameStart.h"
 #include "app/GameTypes.h"
 #include "characters/CharacterFootStep.h"
 #include "characters/CharacterSystem.h"
@@ -31,13 +31,24 @@ TEST(WorldScene, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   eng::Runtime rt(options);
   eng::Runtime::Scope scope(rt);
   app::RegisterGameTypes();
+  app::RegisterStartTypes();
   app::AddModules(rt, true);
+  // As "varnoketh --scene varnoketh" does: from the menu scene straight into a game alone.
   std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
-  for (int i = 0; i < 60; ++i) rt.Step(0.02f);  // the game starts and the body settles
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);  // the body settles and its record is applied
 
   game::CharacterSystem* body = LocalBody(rt);
   ASSERT_NE(body, nullptr) << "the world made the player's body";
+  // Well behind the gear, so the walk does not cross it.
+  body->transform().SetPosition(body->transform().position() + glm::vec3(0, 0, -4));
+  rt.Step(0.02f);
   const glm::vec3 start = body->transform().position();
   auto* input = rt.GetModule<eng::Input>();
   input->KeyDown(eng::Key::W);
@@ -56,10 +67,14 @@ TEST(WorldScene, StartsAloneAndThePlayerWalksPicksUpAndFires) {
     if (item->ItemName == "Rifle") rifle = item;
   }
   ASSERT_NE(rifle, nullptr);
-  EXPECT_LT(glm::length(rifle->transform().position() - start), 6.0f) << "where the player starts";
+  EXPECT_LT(glm::length(rifle->transform().position() - start), 8.0f) << "near where the player starts";
   // Walk up to it, look down at it and press F.
   const glm::vec3 at = rifle->transform().position();
   body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.2f));
+  input->KeyDown(eng::Key::Mouse0);  // a click takes the pointer for looking
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::Mouse0);
+  rt.Step(0.02f);
   input->MouseMotion(0, 165);  // pointer travel down: look some 50 degrees down, at the rifle
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);
   input->KeyDown(eng::Key::F);

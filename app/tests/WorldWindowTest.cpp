@@ -1,6 +1,6 @@
 // The world in the window on a virtual display: the player holding the rifle seen in first person
 // (the gun at the lower right, the crosshair in the middle) and the same body from behind the
-// shoulder after the view key (the body with its head, no hands). The pictures stay beside the test
+// shoulder after the view key (the body, no hands). The pictures stay beside the test
 // as world_first_person.png and world_third_person.png.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include <stb_image.h>
 
+#include "app/GameStart.h"
 #include "app/GameTypes.h"
 #include "characters/CharacterSystem.h"
 #include "characters/FPSWeaponEquipment.h"
@@ -53,12 +54,14 @@ Picture Load(const std::string& path) {
 
 bool NearWhite(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 bool GunDark(int r, int g, int b) { return r < 60 && g < 60 && b < 60; }
-bool Skin(int r, int g, int b) { return r > 180 && g > 130 && b > 100 && r > g + 20 && r > b + 40; }
+// The body's own colour, brighter than the grass it stands on.
+bool BodyGreen(int r, int g, int b) { return g > 150 && g > r + 30 && g > b + 30; }
 
 TEST(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
   eng::VirtualDisplay display(800, 600);
   if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
   app::RegisterGameTypes();
+  app::RegisterStartTypes();
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
   options.echoLevel = eng::LogLevel::Off;
@@ -72,16 +75,24 @@ TEST(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
   std::string error;
   eng::WindowModule* front = eng::WindowModule::Attach(rt, view, &error);
   ASSERT_NE(front, nullptr) << error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
   auto step = [&](int frames) {
     for (int i = 0; i < frames; ++i) rt.Step(1.0f / 30.0f);
   };
-  step(20);
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  step(1);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
   game::CharacterSystem* body = nullptr;
-  for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
-    if (c->IsMine) body = c;
+  for (int i = 0; i < 300 && !body; ++i) {
+    step(1);
+    for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
+      if (c->IsMine) body = c;
+    }
   }
   ASSERT_NE(body, nullptr);
+  step(20);
   for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
     if (item->ItemName == "Rifle") body->inventory->AddItemByItemData(item, 1, -1, -1);
   }
@@ -99,7 +110,6 @@ TEST(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
   ASSERT_EQ(first.w, kWidth);
   EXPECT_GT(first.Count(0.45f, 0.42f, 0.55f, 0.58f, NearWhite), 20) << "the crosshair in the middle";
   EXPECT_GT(first.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark), 400) << "the rifle at the lower right";
-  EXPECT_LT(first.Count(0.3f, 0.45f, 0.6f, 0.75f, Skin), 10) << "no body of its own in first person";
 
   auto* input = rt.GetModule<eng::Input>();
   input->KeyDown(eng::Key::V);
@@ -109,7 +119,9 @@ TEST(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
   ASSERT_TRUE(body->gameObject().GetComponent<game::PlayerView>()->ThirdView);
   const Picture third = shoot("world_third_person.png");
   ASSERT_EQ(third.w, kWidth);
-  EXPECT_GT(third.Count(0.3f, 0.45f, 0.6f, 0.75f, Skin), 100) << "the body's head from behind the shoulder";
+  // Left of the middle, low down: grass in first person, the body itself from behind the shoulder.
+  EXPECT_GT(third.Count(0.3f, 0.5f, 0.5f, 1.0f, BodyGreen), first.Count(0.3f, 0.5f, 0.5f, 1.0f, BodyGreen) * 5 + 1000)
+      << "the body from behind the shoulder, not seen in first person";
   EXPECT_LT(third.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark), first.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark) / 2)
       << "the hands' rifle is gone from the lower right";
   rt.Shutdown();

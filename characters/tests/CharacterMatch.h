@@ -35,7 +35,7 @@ inline constexpr const char* kPlayerTemplate = "characters/TestPlayer";
 inline constexpr const char* kShooterTemplate = "characters/TestShooter";
 inline constexpr const char* kWorld = "characters_world";
 // The first-person player body of the game's world.
-inline constexpr const char* kFPSPlayerTemplate = "characters/Player";
+inline constexpr const char* kFPSPlayerTemplate = "characters/PlayerSurvivor";
 inline constexpr float kFrame = 0.02f;
 
 inline void RegisterCharacterTestTypes() {

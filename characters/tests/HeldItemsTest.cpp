@@ -535,7 +535,8 @@ TEST_F(HeldItems, ScriptedInputWalksLooksJumpsBesideAWallCrouchesAndClimbs) {
   RunScript(20);
   EXPECT_GT(std::abs(mine->transform().eulerAngles().y - yawBefore), 10.0f);
   auto* fps = mine->gameObject().GetComponent<FPSController>();
-  EXPECT_LE(fps->rotationY, 70.0f + 1e-3f);
+  EXPECT_LE(fps->rotationY, hostCopy->MovementPreset[0].FPSCameraMaxY + 1e-3f);
+  EXPECT_GT(fps->rotationY, 10.0f) << "looked up";
 
   // Crouch: the next body state.
   Play(eng::ScriptedInput().At(0).Tap(eng::Key::C));
@@ -628,7 +629,7 @@ TEST_F(HeldItems, TheViewSwitchKeepsTheHeldItemAndShowsTheBody) {
   ASSERT_NE(camera, nullptr);
   eng::Renderer* torso = nullptr;
   for (eng::Renderer* r : mine->gameObject().GetComponentsInChildren<eng::Renderer>(true)) {
-    if (r->gameObject().name == "Torso") torso = r;
+    if (r->gameObject().name == "Body" && r->transform().parent() == &mine->transform()) torso = r;
   }
   ASSERT_NE(torso, nullptr);
   EXPECT_FALSE(torso->enabled()) << "in first person the player does not see its own body";

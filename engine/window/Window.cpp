@@ -6,6 +6,21 @@
 
 namespace eng {
 
+namespace {
+
+// Says which display was tried: a set DISPLAY with no server behind it is not a missing DISPLAY.
+std::string NoDisplayReason() {
+  const char* x11 = SDL_getenv("DISPLAY");
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  std::string tried;
+  if (x11 && *x11) tried += std::string("DISPLAY=") + x11;
+  if (wayland && *wayland) tried += std::string(tried.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
+  if (tried.empty()) return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+  return "no display answers at " + tried + " (is the display server running?)";
+}
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
   auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
     if (error) {
@@ -22,7 +37,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
                         std::to_string(options.height);
     return nullptr;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display to open a window on");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(NoDisplayReason());
   // SDL counts its subsystems' users; every window holds one use, given back when it closes.
   auto window = std::unique_ptr<Window>(new Window());
   // Without a display SDL falls back to drawing off screen, which would leave a player looking at
@@ -31,10 +46,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
       !(asked && SDL_strcasecmp(asked, driver) == 0)) {
-    if (error) {
-      *error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); ";
-      *error += kNoWindowAdvice;
-    }
+    if (error) *error = NoDisplayReason() + "; " + kNoWindowAdvice;
     return nullptr;
   }
 

@@ -124,7 +124,8 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   EXPECT_FALSE(made.empty());
   EXPECT_EQ(store().GetString("UID"), made);
   EXPECT_TRUE(rt->log().Contains("UID is not assigned"));
-  EXPECT_TRUE(rt->log().Contains("UID is generated #"));
+  // Only a short tag of the identity reaches the log: the identity is the key to the player's records.
+  EXPECT_TRUE(rt->log().Contains("UID is generated " + PlayerSave::IdentityTag(made)));
   EXPECT_FALSE(rt->log().Contains(made)) << "the identity is never logged in the clear";
 
   // The next run of the application reads it back.
@@ -133,7 +134,7 @@ TEST_F(PlayerSaveTest, TheDeviceIdentityIsMadeOnceAndKept) {
   LoadScene(*next, "menu", json::array({Obj("QuarnelManager"), Obj("GameManager"), Obj("PlayerSave")}));
   next->Step(0.02f);
   EXPECT_EQ(Quarnel(*next).gameManager->UserID, made);
-  EXPECT_TRUE(next->log().Contains("UID is #"));
+  EXPECT_TRUE(next->log().Contains("UID is " + PlayerSave::IdentityTag(made)));
   EXPECT_FALSE(next->log().Contains(made));
   EXPECT_FALSE(next->log().Contains("UID is generated"));
 }

@@ -1,0 +1,207 @@
+// The executable as a newcomer meets it: its command line, two devices over the real network on
+// loopback (by address, and through a private online match), and a character kept across a restart.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <set>
+
+#include "app/tests/ProcessRun.h"
+#include "engine/runtime/Format.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace {
+
+using app::testing::Occurrences;
+using app::testing::Process;
+namespace fs = std::filesystem;
+
+const std::string kGame = VK_GAME_EXE;
+const std::string kServices = VK_SERVICES_EXE;
+
+// A UDP port nobody holds on loopback right now.
+int FreeUdpPort() {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+struct Folder {
+  fs::path path;
+  explicit Folder(const std::string& name)
+      : path(fs::temp_directory_path() / ("vk_" + name + "_" + std::to_string(getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Folder() { fs::remove_all(path); }
+  std::string operator/(const std::string& f) const { return (path / f).string(); }
+};
+
+// Both devices see both characters: their own and the other's.
+bool SeesTwoPlayers(const std::string& out) {
+  static const std::regex line("player \"[^\"]+\" \\(connection (\\d+)\\) is in the world");
+  std::set<std::string> connections;
+  for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) connections.insert((*it)[1]);
+  return connections.size() >= 2;
+}
+
+TEST(CommandLine, AnswersANewcomerClearlyAndOnce) {
+  Folder f("cli");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    int code;
+    std::string says;
+  } cases[] = {
+      {"help", {"--help"}, {}, 0, "join the game hosted at ADDRESS[:PORT]"},
+      {"settings folder", {"--headless", "--frames", "1", "--settings", f.path.string()}, {}, 2, "names the folder"},
+      {"unknown world", {"--headless", "--frames", "1", "--scene", "nowhere"}, {}, 3, "no world \"nowhere\""},
+      {"bad join address", {"--headless", "--join", "host:port:x"}, {}, 2, "--join needs ADDRESS[:PORT]"},
+      {"bad port", {"--headless", "--join", "127.0.0.1:70000"}, {}, 2, "--join needs ADDRESS[:PORT]"},
+      {"two kinds of game", {"--headless", "--host", "--join", "127.0.0.1"}, {}, 2, "do not go together"},
+      // SDL's D-Bus connection is kept to the end of the process; a sanitizer build would call it a leak.
+      {"display without a server", {"--frames", "1"}, {"DISPLAY=:987", "WAYLAND_DISPLAY=", "LSAN_OPTIONS=detect_leaks=0"}, 4,
+       "no display answers at DISPLAY=:987"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {kGame, "--user-dir", f / "user", "--log-level", "warning"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Process p(args, c.env);
+    const int code = p.Finish();
+    EXPECT_EQ(code, c.code) << p.output();
+    EXPECT_EQ(Occurrences(p.output(), c.says), 1) << p.output();
+  }
+}
+
+TEST(TwoProcesses, AHeadlessHostAndAClientJoiningByAddressSeeEachOther) {
+  Folder f("lan");
+  const std::string port = std::to_string(FreeUdpPort());
+  Process host({kGame, "--headless", "--host", "--port", port, "--user-dir", f / "host", "--log-level", "info",
+                "--seconds", "60"});
+  // The host is in its world with its own character before anyone joins.
+  ASSERT_TRUE(host.ReadUntilText("is in the world")) << host.output();
+  Process client({kGame, "--headless", "--join", "127.0.0.1:" + port, "--user-dir", f / "client", "--log-level",
+                  "info", "--seconds", "60"});
+  EXPECT_TRUE(client.ReadUntil(SeesTwoPlayers)) << client.output();
+  EXPECT_TRUE(host.ReadUntil(SeesTwoPlayers)) << host.output();
+  client.Signal(SIGTERM);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(client.Finish(), 128 + SIGTERM);
+  EXPECT_EQ(host.Finish(), 128 + SIGTERM);
+}
+
+TEST(TwoProcesses, APrivateOnlineMatchTakesTheRightPasswordOnly) {
+  Folder f("online");
+  Process services({kServices, "--host", "127.0.0.1", "--port", "0"});
+  ASSERT_TRUE(services.ReadUntil([](const std::string& out) { return out.find('\n') != std::string::npos; }));
+  std::smatch m;
+  const std::string first = services.output();
+  ASSERT_TRUE(std::regex_search(first, m, std::regex("port (\\d+)"))) << first;
+  const std::string at = "127.0.0.1:" + m[1].str();
+  const std::string port = std::to_string(FreeUdpPort());
+  const std::vector<std::string> secret = {"VARNOKETH_MATCH_PASSWORD=ember-42"};
+
+  Process host({kGame, "--headless", "--host", "--online", "--match-name", "Alpha", "--port", port, "--services", at,
+                "--user-dir", f / "host", "--log-level", "info", "--seconds", "60"},
+               secret);
+  ASSERT_TRUE(host.ReadUntilText("Create match succeeded")) << host.output();
+  ASSERT_TRUE(host.ReadUntilText("is in the world")) << host.output();
+
+  Process wrong({kGame, "--headless", "--join-match", "Alpha", "--services", at, "--user-dir", f / "wrong",
+                 "--log-level", "info", "--seconds", "60"},
+                {"VARNOKETH_MATCH_PASSWORD=guess"});
+  EXPECT_TRUE(wrong.ReadUntilText("Connecting success False")) << wrong.output();
+  wrong.Signal(SIGTERM);
+  wrong.Finish();
+  EXPECT_FALSE(SeesTwoPlayers(wrong.output()));
+
+  Process client({kGame, "--headless", "--join-match", "Alpha", "--services", at, "--user-dir", f / "client",
+                  "--log-level", "info", "--seconds", "60"},
+                 secret);
+  EXPECT_TRUE(client.ReadUntil(SeesTwoPlayers)) << client.output();
+  EXPECT_TRUE(host.ReadUntil(SeesTwoPlayers)) << host.output();
+  EXPECT_EQ(Occurrences(host.output() + client.output() + wrong.output(), "ember-42"), 0) << "no password in a log";
+  client.Signal(SIGTERM);
+  host.Signal(SIGTERM);
+  services.Signal(SIGTERM);
+  client.Finish();
+  host.Finish();
+  services.Finish();
+}
+
+// The one character's record in a device's store: its key and its position entry.
+std::string PositionKey(eng::KeyValueStore& s) {
+  const std::string key = eng::fmt::Split(s.GetString("CHARACTERS"), ',').at(1);
+  return "POS" + s.GetString("UID") + "_varnoketh_" + key + "_Survivor";
+}
+
+TEST(Restart, TheCharacterComesBackWhereItWasSaved) {
+  Folder f("restart");
+  const std::vector<std::string> run = {kGame, "--headless", "--scene", "varnoketh", "--user-dir", f / "user",
+                                        "--log-level", "error", "--seconds", "6"};
+  ASSERT_EQ(Process(run).Finish(), 0);
+  {
+    auto store = eng::KeyValueStore::Open(f / "user/store.db", {});
+    ASSERT_TRUE(store);
+    const std::string pos = store->GetString(PositionKey(*store));
+    EXPECT_EQ(eng::fmt::Split(pos, ']').size(), 3u) << "saved after five seconds: " << pos;
+    // Somewhere no spawn point is, on the ground.
+    store->SetString(PositionKey(*store), "7]0]3");
+    store->Save();
+  }
+  ASSERT_EQ(Process(run).Finish(), 0);
+  auto store = eng::KeyValueStore::Open(f / "user/store.db", {});
+  const auto pos = eng::fmt::Split(store->GetString(PositionKey(*store)), ']');
+  ASSERT_EQ(pos.size(), 3u);
+  EXPECT_NEAR(std::stof(pos[0]), 7.0f, 0.3f);
+  EXPECT_NEAR(std::stof(pos[2]), 3.0f, 0.3f);
+}
+
+// Killed at a random moment of play after it has saved a few times, the game leaves a whole record:
+// every one of the eleven entries there and of one write.
+TEST(Restart, AKilledGameLeavesAWholeRecord) {
+  Folder f("killed");
+  std::mt19937 random(std::random_device{}());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    Process game({kGame, "--headless", "--scene", "varnoketh", "--user-dir", f / "user", "--log-level", "info"});
+    // A save's log line comes before its frame is committed: after the second, the first is on disk.
+    const int saves = std::uniform_int_distribution<int>(2, 7)(random);
+    ASSERT_TRUE(game.ReadUntil([&](const std::string& out) { return Occurrences(out, "SAVE : HAS KEY") >= saves; }))
+        << game.output();
+    game.Signal(SIGKILL);
+    EXPECT_EQ(game.Finish(), 128 + SIGKILL);
+
+    auto store = eng::KeyValueStore::Open(f / "user/store.db", {});
+    ASSERT_TRUE(store);
+    const std::string uid = store->GetString("UID");
+    const std::string key = eng::fmt::Split(store->GetString("CHARACTERS"), ',').at(1);
+    const std::string record = uid + "_varnoketh_" + key + "_Survivor";
+    EXPECT_EQ(store->GetString("PLAYER_" + record), uid);
+    EXPECT_EQ(store->GetString("NAME_" + record), "Survivor");
+    EXPECT_EQ(store->GetString("CHARACTERKEY_" + record), key);
+    EXPECT_TRUE(store->HasKey("ITEM_" + record));
+    EXPECT_TRUE(store->HasKey("EQUIP_" + record));
+    EXPECT_TRUE(store->HasKey("FPSINDEX" + record));
+    EXPECT_EQ(eng::fmt::Split(store->GetString("POS" + record), ']').size(), 3u);
+    EXPECT_EQ(store->GetString("LEVELNAME" + record), "varnoketh");
+    EXPECT_GT(store->GetInt("HEALTH" + record), 0);
+    EXPECT_GT(store->GetInt("FOOD" + record), 0);
+    EXPECT_GT(store->GetInt("WATER" + record), 0);
+  }
+}
+
+}  // namespace

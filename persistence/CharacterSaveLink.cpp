@@ -1,0 +1,117 @@
+#include "persistence/CharacterSaveLink.h"
+
+#include "characters/CharacterSystem.h"
+#include "core/Quarnel.h"
+#include "engine/net/NetworkSystem.h"
+#include "engine/runtime/Runtime.h"
+#include "persistence/PlayerSave.h"
+
+namespace game {
+
+CharacterSystem* CharacterSaveLink::Body() const { return gameObject().GetComponent<CharacterSystem>(); }
+
+PlayerSave* CharacterSaveLink::Store() const { return FindAndKeep(runtime(), Quarnel(runtime()).playerSave); }
+
+std::string CharacterSaveLink::BodyRecordKey() const {
+  CharacterSystem* body = Body();
+  return body ? RecordKey(body->UserID.Get(), body->CharacterKey.Get(), body->UserName.Get()) : std::string();
+}
+
+void CharacterSaveLink::Refuse(const std::string& why) {
+  const std::string what = "save of \"" + gameObject().name + "\" refused: " + why;
+  if (auto* net = runtime().GetModule<eng::net::NetworkSystem>()) {
+    net->LogDropped(&eng::net::LayerCounters::refusedCommands, what);
+  } else {
+    runtime().log().Warning(what);
+  }
+}
+
+void CharacterSaveLink::SaveCharacterData(bool saveToHost) {
+  CharacterSystem* body = Body();
+  PlayerSave* save = Store();
+  if (!body || !save || !body->IsAlive) return;
+  const std::string text = save->GetPlayerSaveToText(*body);
+  if (text.empty()) return;
+  if (saveToHost) {
+    Command(&CharacterSaveLink::CmdSaveCharacterData, text);
+  } else {
+    save->SaveToLocal(text);
+  }
+}
+
+void CharacterSaveLink::CmdSaveCharacterData(std::string savedata) {
+  CharacterSystem* body = Body();
+  PlayerSave* save = Store();
+  if (!body || !save) return;
+  if (!body->IsAlive) {
+    Refuse("the character is not alive");
+    return;
+  }
+  std::optional<PlayerSaveData> record = GetSaveDataFromText(savedata);
+  if (!record) {
+    Refuse("not a save text");
+    return;
+  }
+  if (body->UserID.Get().empty() || record->UID != body->UserID.Get() ||
+      record->CharacterKey != body->CharacterKey.Get() || record->PlayerName != body->UserName.Get()) {
+    Refuse("the text names another player's record");
+    return;
+  }
+  save->WriteData(*record);
+}
+
+void CharacterSaveLink::LoadCharacterData(bool saveToHost) {
+  CharacterSystem* body = Body();
+  if (!body || !body->isLocalPlayer()) return;
+  const std::string key = BodyRecordKey();
+  if (saveToHost) {
+    Command(&CharacterSaveLink::CmdGetSaveData, key);
+    return;
+  }
+  PlayerSave* save = Store();
+  if (!save) return;
+  const std::string text = save->GetDataFromLocal(key);
+  save->ReceiveDataAndApply(text, *body);
+  // The host keeps health and needs; it hears this device's record of them.
+  if (!body->isServer()) {
+    if (std::optional<PlayerSaveData> record = GetSaveDataFromText(text)) {
+      Command(&CharacterSaveLink::CmdApplyRecordVitals, record->Health, record->Food, record->Water);
+    }
+  }
+}
+
+bool CharacterSaveLink::TakeVitalsOnce(const PlayerSaveData& record) {
+  CharacterSystem* body = Body();
+  PlayerSave* save = Store();
+  if (!body || !save || vitalsTaken_ || !body->IsAlive) return false;
+  vitalsTaken_ = true;
+  save->ApplyVitals(record, *body);
+  return true;
+}
+
+void CharacterSaveLink::CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water) {
+  PlayerSaveData record;
+  record.Health = health;
+  record.Food = food;
+  record.Water = water;
+  if (!TakeVitalsOnce(record)) Refuse("health and needs were already restored for this body");
+}
+
+void CharacterSaveLink::CmdGetSaveData(std::string hasKey) {
+  (void)hasKey;  // the sender's own record only: a client could name anyone's key
+  CharacterSystem* body = Body();
+  PlayerSave* save = Store();
+  if (!body || !save || body->UserID.Get().empty()) return;
+  const std::string text = save->GetDataFromServer(BodyRecordKey());
+  if (std::optional<PlayerSaveData> record = GetSaveDataFromText(text)) TakeVitalsOnce(*record);
+  const int owner = connectionToClient();
+  if (owner >= 0) Target(owner, &CharacterSaveLink::TargetGetData, text);
+}
+
+void CharacterSaveLink::TargetGetData(std::string data) {
+  CharacterSystem* body = Body();
+  PlayerSave* save = Store();
+  if (body && save) save->ReceiveDataAndApply(data, *body);
+}
+
+}  // namespace game

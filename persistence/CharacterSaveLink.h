@@ -1,0 +1,56 @@
+#pragma once
+// A player body's side of the save store, on the body's object: the player manager asks it to save the
+// character every few seconds and to load the record when the character is first found.
+//
+// The host road sends the save text to the host, which files it under the record key built from the
+// body's own synchronised identity (set by the host when it made the body): a text naming another
+// player, or a save of a body that is not alive (it would undo the reset at death), is refused, logged
+// and counted. A load asks the host for the sender's own record whatever key it names; the host applies
+// health and needs itself and answers the owner, which restores position and inventory. On the local
+// road the owner tells the host the health and needs of its own record. Either way the host takes a
+// record's health and needs once per body, up to the body's maxima: asking again cannot heal.
+#include <string>
+
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/scene/Types.h"
+#include "network/PlayerSeams.h"
+#include "persistence/PlayerSaveData.h"
+
+namespace game {
+
+class CharacterSystem;
+class PlayerSave;
+
+class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRecordKeeper {
+ public:
+  VK_COMPONENT(CharacterSaveLink)
+
+  // CharacterRecordKeeper (the owning device).
+  void SaveCharacterData(bool saveToHost) override;
+  void LoadCharacterData(bool saveToHost) override;
+
+  void CmdSaveCharacterData(std::string savedata);
+  void CmdGetSaveData(std::string hasKey);
+  void TargetGetData(std::string data);
+  void CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water);
+
+  // The record key of this body's player.
+  std::string BodyRecordKey() const;
+
+  static void Describe(auto& t) {
+    eng::net::Cmd(t, "CmdSaveCharacterData", &CharacterSaveLink::CmdSaveCharacterData);
+    eng::net::Cmd(t, "CmdGetSaveData", &CharacterSaveLink::CmdGetSaveData);
+    eng::net::TargetRpc(t, "TargetGetData", &CharacterSaveLink::TargetGetData);
+    eng::net::Cmd(t, "CmdApplyRecordVitals", &CharacterSaveLink::CmdApplyRecordVitals);
+  }
+
+ private:
+  CharacterSystem* Body() const;
+  PlayerSave* Store() const;
+  void Refuse(const std::string& why);
+  // Host: the record's health and needs, the first time only.
+  bool TakeVitalsOnce(const PlayerSaveData& record);
+  bool vitalsTaken_ = false;
+};
+
+}  // namespace game
