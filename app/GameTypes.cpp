@@ -2,10 +2,7 @@
 
 #include "app/DemoComponents.h"
 #include "app/SettingsPanel.h"
-#include "characters/CharacterTypes.h"
-#include "core/CoreTypes.h"
-#include "economy/EconomyTypes.h"
-#include "engine/anim/Animator.h"
+#include "core/GameTypeRegistration.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
 #include "engine/net/NetworkManager.h"
@@ -17,21 +14,11 @@
 #include "engine/services/ServicesClient.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Ui.h"
-#include "items/ItemTypes.h"
 
 namespace app {
 
 void RegisterGameTypes() {
-  eng::RegisterRenderTypes();
-  eng::RegisterPhysicsTypes();
-  eng::ui::RegisterUiTypes();
-  eng::RegisterAnimTypes();
-  eng::RegisterAudioTypes();
-  eng::net::RegisterLayerTypes();
-  game::RegisterCoreTypes();
-  game::RegisterItemTypes();
-  game::RegisterCharacterTypes();
-  game::RegisterEconomyTypes();
+  game::RegisterGameTypes();
   RegisterDemoComponents();
   eng::RegisterType<SettingsPanel>();
 }

@@ -105,7 +105,8 @@ void CharacterSystem::UpdatePosition() {
     OnTransformSyn();
     SendTransform();
     const bool remotePlayer = !IsMine && !IsAIBody();
-    const bool aiOnClient = IsAIBody() && !isServer();
+    // Off the network (a game without the layer) the AI body is moved here, not trailed.
+    const bool aiOnClient = IsAIBody() && isClient() && !isServer();
     if (remotePlayer || aiOnClient) Interpolate();
   }
 

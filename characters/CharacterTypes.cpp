@@ -1,5 +1,8 @@
 #include "characters/CharacterTypes.h"
 
+#include "characters/AICharacterControllerNav.h"
+#include "characters/AIManager.h"
+#include "characters/AnimalCharacter.h"
 #include "characters/ApplyFood.h"
 #include "characters/CharacterAnimation.h"
 #include "characters/CharacterFootStep.h"
@@ -9,6 +12,7 @@
 #include "characters/Crosshair.h"
 #include "characters/DamageBase.h"
 #include "characters/DamageManager.h"
+#include "characters/EnemySpawner.h"
 #include "characters/Explosion.h"
 #include "characters/FPSCamera.h"
 #include "characters/FPSController.h"
@@ -19,14 +23,18 @@
 #include "characters/FPSWeaponEquipment.h"
 #include "characters/HeldItemHelpers.h"
 #include "characters/HitMark.h"
+#include "characters/FigureAnimation.h"
 #include "characters/HumanCharacter.h"
 #include "characters/Ladder.h"
 #include "characters/MobileController.h"
 #include "characters/MouseLooking.h"
+#include "characters/NavAgent.h"
 #include "characters/PlayerCharacter.h"
 #include "characters/PlayerView.h"
 #include "characters/Projectile.h"
 #include "characters/RagdollReplace.h"
+#include "characters/Vida_EnemyBar.h"
+#include "characters/ZombieDamage.h"
 
 namespace game {
 
@@ -62,6 +70,15 @@ void RegisterCharacterTypes() {
   eng::RegisterType<ControleAnimacao_Tesk>();
   eng::RegisterType<ResetarMao>();
   eng::RegisterType<AtivarTiro>();
+  eng::RegisterType<AIManager>();
+  eng::RegisterType<AICharacterController>();
+  eng::RegisterType<AICharacterControllerNav>();
+  eng::RegisterType<EnemySpawner>();
+  eng::RegisterType<AnimalCharacter>();
+  eng::RegisterType<Vida_EnemyBar>();
+  eng::RegisterType<NavAgent>();
+  eng::RegisterType<ZombieDamage>();
+  eng::RegisterType<FigureAnimation>();
 }
 
 }  // namespace game

@@ -1,8 +1,16 @@
 #include "economy/EconomyTypes.h"
 
+#include "economy/Botoes.h"
+#include "economy/Coin.h"
+#include "economy/GoldSystem.h"
 #include "economy/LinkActive.h"
 #include "economy/Moregames.h"
 #include "economy/RateSystem.h"
+#include "economy/ShopScreens.h"
+#include "economy/ShowGold.h"
+#include "economy/SkinShop.h"
+#include "economy/ToggleShop.h"
+#include "economy/WeaponShop.h"
 #include "engine/scene/Types.h"
 
 namespace game {
@@ -11,6 +19,22 @@ void RegisterEconomyTypes() {
   eng::RegisterType<RateSystem>();
   eng::RegisterType<Moregames>();
   eng::RegisterType<LinkActive>();
+  eng::RegisterType<GoldSystem>();
+  eng::RegisterType<ShowGold>();
+  eng::RegisterType<GiveGold>();
+  eng::RegisterType<Coin>();
+  eng::RegisterType<CoinCollector>();
+  eng::RegisterType<NewShop_Tesk>();
+  eng::RegisterType<ConfirmPanel>();
+  eng::RegisterType<ShopStartDefaults>();
+  eng::RegisterType<Shop_Guns>();
+  eng::RegisterType<ConfirmPanelRifle>();
+  eng::RegisterType<PersonagemInicial>();
+  eng::RegisterType<Shop_Tesk>();
+  eng::RegisterType<ShopUp_Tesk>();
+  eng::RegisterType<TextureControl>();
+  eng::RegisterType<Botoes>();
+  eng::RegisterType<ShopScreens>();
 }
 
 }  // namespace game

@@ -11,6 +11,8 @@ class DetectarObjetos_Tesk : public eng::Behaviour {
   VK_COMPONENT(DetectarObjetos_Tesk)
   bool Inventaryfull = false;
   bool Automatico = false;  // the fire-mode switch: the gun fires on its own at what it aims at
+  bool NPCClose = false;    // someone to talk to is in front
+  bool itemuse = false;     // the thing in hand is used, not fired
 };
 
 }  // namespace game

@@ -18,7 +18,10 @@ void ServicesMatchMaker::CreateMatch(const std::string& name, int size, bool lis
   settings.size = size;
   settings.listed = listed;
   settings.password = password;
-  auto [address, port] = hostEndpoint_();
+  // Named copies, not structured bindings: clang 14 cannot capture those in the lambda below.
+  const auto endpoint = hostEndpoint_();
+  const std::string address = std::get<0>(endpoint);
+  const auto port = std::get<1>(endpoint);
   settings.hostAddress = address;
   settings.hostPort = static_cast<uint16_t>(port);
   client_.CreateMatch(settings, [hosted = hosted_, answer, address, port](const ServicesReply<eng::services::CreatedMatch>& r) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: a normal build, then the same
-# tests under the address and undefined-behaviour sanitizers, then the headless smoke run.
+# Installs what is missing, builds everything and runs every test: a normal build, the headless smoke
+# run, the same tests under the address and undefined-behaviour sanitizers, then a clang build of the
+# whole game with a bounded libFuzzer run of every reader of outside input.
 # VK_SKIP_SANITIZE=1 skips the sanitizer pass (quicker local runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,30 +44,42 @@ if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 fi
 if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
-  # The readers of what arrives from outside: texts from saves, containers and other devices, scene
-  # data, and the multiplayer layer's packets (from a client to a host and from a host to a client).
-  # Each is fuzzed for a bounded time from its seed corpus (VK_FUZZ_SECONDS each, default 30).
+  # The readers of what arrives from outside, each fuzzed for a bounded time from its seed corpus
+  # (VK_FUZZ_SECONDS each, default 20). The same clang build compiles the whole game, the executable
+  # and the services too, so what clang rejects cannot come back unnoticed.
   make_room build-asan
-  stage "fuzz (clang, libFuzzer)"
+  stage "build (clang: the whole game and the fuzz targets)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
     -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs" --target fuzz_inventory_text fuzz_equipment_text fuzz_save_text fuzz_scene_data fuzz_net_packets
-  for entry in inventory_text:items/fuzz/corpus/inventory_text equipment_text:items/fuzz/corpus/equipment_text \
+  cmake --build build-fuzz -j "$jobs"
+  stage "fuzz (libFuzzer)"
+  # target:corpus[:extra options]. The game's commands may be as long as the layer's largest message.
+  for entry in inventory_text:items/fuzz/corpus/inventory_text \
+               equipment_text:items/fuzz/corpus/equipment_text \
                save_text:persistence/fuzz/corpus/save_text \
-               scene_data:engine/scene/fuzz/corpus/scene_data net_packets:engine/net/fuzz/corpus/net_packets; do
-    target=${entry%%:*}
+               scene_data:app/fuzz/corpus/scene_data \
+               settings_file:app/fuzz/corpus/settings_file \
+               rich_text:engine/ui/fuzz/corpus/rich_text \
+               net_packets:engine/net/fuzz/corpus/net_packets \
+               transport_receive:engine/net/fuzz/corpus/transport_receive \
+               game_commands:network/fuzz/corpus/game_commands:-max_len=204800 \
+               services_requests:engine/services/fuzz/corpus/services_requests \
+               services_answers:engine/services/fuzz/corpus/services_answers \
+               character_list:persistence/fuzz/corpus/character_list; do
+    IFS=: read -r target corpus extra <<<"$entry"
     work=$(mktemp -d)
     log="$work.log"
     echo "-- fuzz_$target"
     # A finding fails the stage with the fuzzer's report; its input is kept as ./crash-* (or leak-*,
     # timeout-*) to reproduce it: ./build-fuzz/fuzz/fuzz_$target ./crash-...
-    if ! ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-30}" -print_final_stats=1 \
-      "$work" "${entry#*:}" >"$log" 2>&1; then
+    # shellcheck disable=SC2086  # extra holds options, split on purpose
+    if ! ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-20}" -print_final_stats=1 $extra \
+      "$work" "$corpus" >"$log" 2>&1; then
       tail -n 80 "$log"
       rm -rf "$work" "$log"
       exit 1
     fi
-    tail -n 4 "$log"
+    grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || tail -n 4 "$log"
     rm -rf "$work" "$log"
   done
 fi

@@ -1,94 +1,144 @@
-// The world "varnoketh" entered alone as the command line does: it loads with every module the game has, and the player's first-person body walks where the keys say, picks up the gear lying in
-// front of it and fires the rifle.
-#include <cstdlib>
-
+// The world "varnoketh" the executable opens: it loads with every module the game has, and its walking eye
+// walks where the keys say and stays on the ground.
 #include <gtest/gtest.h>
 
-#include "app/GameStart.h"
 #include "app/GameTypes.h"
-#include "characters/CharacterFootStep.h"
-#include "characters/CharacterSystem.h"
-#include "characters/FPSWeaponEquipment.h"
+#include "characters/AICharacterControllerNav.h"
+#include "characters/AnimalCharacter.h"
+#include "characters/DamageManager.h"
+#include "characters/EnemySpawner.h"
+#include "characters/FigureAnimation.h"
+#include "characters/HumanCharacter.h"
+#include "engine/physics/Navigation.h"
+#include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
-#include "items/CharacterInventory.h"
-#include "items/ItemData.h"
 
 namespace {
 
-game::CharacterSystem* LocalBody(eng::Runtime& rt) {
-  for (game::CharacterSystem* body : rt.FindObjectsOfType<game::CharacterSystem>()) {
-    if (body->IsMine) return body;
-  }
-  return nullptr;
-}
-
-TEST(WorldScene, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  options.echoLevel = eng::LogLevel::Off;
   eng::Runtime rt(options);
   eng::Runtime::Scope scope(rt);
   app::RegisterGameTypes();
-  app::RegisterStartTypes();
   app::AddModules(rt, true);
-  // As "varnoketh --scene varnoketh" does: from the menu scene straight into a game alone.
   std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
-  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
-  for (int i = 0; i < 150; ++i) rt.Step(0.02f);  // the body settles and its record is applied
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);  // settle onto the ground
 
-  game::CharacterSystem* body = LocalBody(rt);
-  ASSERT_NE(body, nullptr) << "the world made the player's body";
-  // Well behind the gear, so the walk does not cross it.
-  body->transform().SetPosition(body->transform().position() + glm::vec3(0, 0, -4));
-  rt.Step(0.02f);
-  const glm::vec3 start = body->transform().position();
+  eng::GameObject* eye = rt.Find("Main Camera");
+  ASSERT_NE(eye, nullptr);
+  const glm::vec3 start = eye->transform().position();
   auto* input = rt.GetModule<eng::Input>();
   input->KeyDown(eng::Key::W);
   for (int i = 0; i < 50; ++i) rt.Step(0.02f);
   input->KeyUp(eng::Key::W);
-  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
-  const glm::vec3 end = body->transform().position();
-  EXPECT_GT(end.z - start.z, 1.0f) << "a second of walking forward";
-  EXPECT_NEAR(end.x, start.x, 0.1f);
-  EXPECT_NEAR(end.y, start.y, 0.1f) << "it keeps to the flat ground";
-  EXPECT_GT(body->gameObject().GetComponent<game::CharacterFootStep>()->StepsPlayed, 0) << "steps are heard";
+  rt.Step(0.02f);
+  const glm::vec3 end = eye->transform().position();
+  EXPECT_GT(end.z - start.z, 3.0f) << "a second of walking forward at 4 m/s";
+  EXPECT_NEAR(end.x, start.x, 0.05f);
+  EXPECT_NEAR(end.y, start.y, 0.05f) << "the eye keeps its height over flat ground";
+  EXPECT_GT(end.y, 1.0f);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
 
-  // The gear lies in a row just ahead; the rifle comes into the hands when it is taken.
-  game::ItemData* rifle = nullptr;
-  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
-    if (item->ItemName == "Rifle") rifle = item;
-  }
-  ASSERT_NE(rifle, nullptr);
-  EXPECT_LT(glm::length(rifle->transform().position() - start), 8.0f) << "near where the player starts";
-  // Walk up to it, look down at it and press F.
-  const glm::vec3 at = rifle->transform().position();
-  body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.2f));
-  input->KeyDown(eng::Key::Mouse0);  // a click takes the pointer for looking
-  rt.Step(0.02f);
-  input->KeyUp(eng::Key::Mouse0);
-  rt.Step(0.02f);
-  input->MouseMotion(0, 165);  // pointer travel down: look some 50 degrees down, at the rifle
+// The coin in front of the start is taken by walking into it; the balance shows top right.
+TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);
-  input->KeyDown(eng::Key::F);
+  EXPECT_EQ(rt.store().GetInt("Gold"), 0);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  const int gold = rt.store().GetInt("Gold");
+  EXPECT_GE(gold, 1) << "walking through the coin paid nothing";
+  EXPECT_LE(gold, 2) << "one coin early in a life pays 1 or 2";
+  eng::GameObject* label = rt.Find("GoldTexto");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetComponent<eng::ui::Text>()->text, std::to_string(gold));
+  EXPECT_TRUE(label->GetComponent<eng::ui::Text>()->enabled()) << "the display shows after the first second";
+}
+
+// A player standing in the town: the nearest zombie finds it on the navigation mesh and walks at
+// it with its figure's walk, the ring's spawners fill up around it, and the wolves live.
+TEST(WorldScene, ZombiesHuntAPlayerAndTheRingSpawnsAroundIt) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  auto* nav = rt.GetModule<eng::Navigation>();
+  for (int i = 0; i < 600 && !nav->HasNavMesh(); ++i) rt.Step(0.02f);
+  ASSERT_TRUE(nav->HasNavMesh()) << "the town's mesh was not baked";
+
+  eng::GameObject* player = rt.CreateObject("Player");
+  player->tag = "Player";
+  player->transform().SetPosition({4, 0, -4});
+  player->AddComponent<game::DamageManager>();
+
+  eng::GameObject* zombie = rt.Find("Zombie 9");
+  ASSERT_NE(zombie, nullptr);
+  auto* ai = zombie->GetComponent<game::AICharacterControllerNav>();
+  ASSERT_NE(ai, nullptr);
+  ASSERT_NE(zombie->GetComponent<game::FigureAnimation>(), nullptr);
+  const float start = glm::distance(zombie->transform().position(), player->transform().position());
+  bool walked = false;
+  for (int i = 0; i < 500; ++i) {
+    rt.Step(0.02f);
+    walked = walked || zombie->GetComponent<eng::Animator>()->IsInState("Walk");
+  }
+  EXPECT_EQ(ai->ObjectTarget.Get(), player);
+  EXPECT_LT(glm::distance(zombie->transform().position(), player->transform().position()), start - 8.0f);
+  EXPECT_TRUE(walked) << "the figure never played its walk";
+
+  size_t spawned = 0;
+  std::vector<game::EnemySpawner*> ring = rt.FindObjectsOfType<game::EnemySpawner>();
+  EXPECT_EQ(ring.size(), 4u);
+  for (game::EnemySpawner* spawner : ring) spawned += spawner->spawnList.size();
+  EXPECT_GT(spawned, 0u) << "a player 120-220 from a spawner should bring zombies";
+  EXPECT_GE(rt.FindObjectsOfType<game::AnimalCharacter>().size(), 3u);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// The menu's shop button opens the skin shop over the menu.
+TEST(MenuShops, TheShopButtonOpensTheSkinShop) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
   rt.Step(0.02f);
-  input->KeyUp(eng::Key::F);
-  for (int i = 0; i < 80; ++i) rt.Step(0.02f);
-  auto* gun = body->inventory->FPSEquipment ? body->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>() : nullptr;
-  ASSERT_NE(gun, nullptr);
-  const int before = gun->Ammo;
-  input->KeyDown(eng::Key::Mouse0);
-  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
-  input->KeyUp(eng::Key::Mouse0);
+  eng::GameObject* button = rt.Find("UI/Welcome/Shop");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->GetComponent<eng::ui::Button>()->Press());
   rt.Step(0.02f);
-  EXPECT_LT(gun->Ammo, before);
+  eng::GameObject* shop = rt.Find("Shops/Skin Shop");
+  ASSERT_NE(shop, nullptr) << "the skin shop did not open";
+  EXPECT_EQ(rt.store().GetString("SKIN"), "Survivor");
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 

@@ -13,6 +13,7 @@
 #include "characters/CharacterTypes.h"
 #include "characters/HumanCharacter.h"
 #include "core/CoreTypes.h"
+#include "economy/EconomyTypes.h"
 #include "core/GameManager.h"
 #include "core/Quarnel.h"
 #include "engine/anim/Animator.h"
@@ -45,6 +46,7 @@ inline void RegisterCharacterTestTypes() {
   eng::RegisterAudioTypes();
   eng::RegisterAnimTypes();
   RegisterCoreTypes();
+  RegisterEconomyTypes();  // the player kinds carry their gold
   RegisterItemTypes();
   RegisterCharacterTypes();
 }

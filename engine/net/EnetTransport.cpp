@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <unordered_map>
 
 namespace eng::net {
 namespace {
@@ -44,6 +45,18 @@ void ReleaseEnet() {
 
 using Clock = std::chrono::steady_clock;
 
+// Stranger buckets kept at most; past that, new addresses face only the shared bucket.
+constexpr size_t kMaxTrackedAddresses = 4096;
+constexpr int kHostReceiveBuffer = 4 * 1024 * 1024;
+
+uint64_t AddressKey(const ENetAddress& a) { return (static_cast<uint64_t>(a.host) << 16) | a.port; }
+
+// True when a datagram is waiting on the socket.
+bool Readable(ENetSocket socket) {
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+  return enet_socket_wait(socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
+}
+
 }  // namespace
 
 struct EnetTransport::Impl {
@@ -74,6 +87,64 @@ struct EnetTransport::Impl {
   std::vector<Event> pending;
   std::vector<ENetPacket*> held;  // packets the current events point into
 
+  // Addresses (host and port) of our connections; a count, in case two share one.
+  std::unordered_map<uint64_t, int> known;
+  // Token buckets for datagrams from anyone else, refilled at each Poll.
+  std::unordered_map<enet_uint32, double> strangerByAddress;
+  double strangerShared = 0.0;
+  Clock::time_point lastRefill;
+
+  // The transport being serviced on this thread: ENet's intercept hook gets only the host.
+  static thread_local Impl* servicing;
+
+  static int Intercept(ENetHost* host, ENetEvent*) {
+    Impl* m = servicing;
+    if (!m || m->host != host) return 0;
+    if (m->AdmitDatagram(host->receivedAddress)) return 0;
+    ++m->self.stats_.strangerDatagramsDropped;
+    return 1;
+  }
+
+  void Know(const ENetAddress& a) { ++known[AddressKey(a)]; }
+  void Forget(const ENetAddress& a) {
+    auto it = known.find(AddressKey(a));
+    if (it != known.end() && --it->second <= 0) known.erase(it);
+  }
+
+  bool AdmitDatagram(const ENetAddress& from) {
+    if (known.count(AddressKey(from)) != 0) return true;
+    auto it = strangerByAddress.find(from.host);
+    if (it == strangerByAddress.end() && strangerByAddress.size() < kMaxTrackedAddresses) {
+      it = strangerByAddress.emplace(from.host, self.settings_.strangerDatagramsPerAddress).first;
+    }
+    if (it != strangerByAddress.end() && it->second < 1.0) return false;
+    if (strangerShared < 1.0) return false;
+    strangerShared -= 1.0;
+    if (it != strangerByAddress.end()) it->second -= 1.0;
+    return true;
+  }
+
+  // A second's worth of datagrams is the most a bucket holds; a full one is forgotten.
+  void RefillStrangers() {
+    const Clock::time_point now = Clock::now();
+    const double elapsed = std::min(std::chrono::duration<double>(now - lastRefill).count(), 1.0);
+    lastRefill = now;
+    const double total = self.settings_.strangerDatagramsTotal;
+    const double perAddress = self.settings_.strangerDatagramsPerAddress;
+    strangerShared = std::min(total, strangerShared + elapsed * total);
+    for (auto it = strangerByAddress.begin(); it != strangerByAddress.end();) {
+      it->second += elapsed * perAddress;
+      it = it->second >= perAddress ? strangerByAddress.erase(it) : std::next(it);
+    }
+  }
+
+  void StartHost(ENetHost* h) {
+    host = h;
+    host->intercept = &Impl::Intercept;
+    strangerShared = self.settings_.strangerDatagramsTotal;
+    lastRefill = Clock::now();
+  }
+
   enet_uint32 TimeoutMs() const { return static_cast<enet_uint32>(self.settings_.timeoutSeconds * 1000.0); }
 
   void ConfigurePeer(ENetPeer* peer) const {
@@ -97,12 +168,16 @@ struct EnetTransport::Impl {
       id = static_cast<PeerId>(slots.size() - 1);
     }
     slots[id] = Slot{state, peer, Clock::now(), {}};
+    Know(peer->address);
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
     return id;
   }
 
   void Free(PeerId id) {
-    if (slots[id].peer) slots[id].peer->data = nullptr;
+    if (slots[id].peer) {
+      slots[id].peer->data = nullptr;
+      Forget(slots[id].peer->address);
+    }
     for (const Early& e : slots[id].early) enet_packet_destroy(e.packet);
     slots[id] = Slot{};
   }
@@ -264,6 +339,8 @@ struct EnetTransport::Impl {
   }
 };
 
+thread_local EnetTransport::Impl* EnetTransport::Impl::servicing = nullptr;
+
 EnetTransport::EnetTransport(TransportSettings settings)
     : Transport(std::move(settings)), impl_(std::make_unique<Impl>(*this)) {}
 
@@ -284,9 +361,11 @@ bool EnetTransport::Listen(const std::string& address, uint16_t port, int maxCon
                                     static_cast<size_t>(settings_.channels) + 1, 0, 0);
   if (!host) return Fail("listen: could not bind " + address + ":" + std::to_string(port));
   host->maximumPacketSize = std::max<size_t>(settings_.maxMessageBytes, 16);
+  // Room for a burst between two frames (ENet asks for 256 KB); the kernel caps it at rmem_max.
+  enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kHostReceiveBuffer);
   ENetAddress bound{};
   impl_->boundPort = enet_socket_get_address(host->socket, &bound) == 0 ? bound.port : port;
-  impl_->host = host;
+  impl_->StartHost(host);
   impl_->maxConnections = maxConnections;
   mode_ = TransportMode::Host;
   return true;
@@ -334,6 +413,8 @@ PeerId EnetTransport::Connect(const std::string& address, uint16_t port) {
     enet_host_destroy(host);
     return fail("connect: ENet could not start a connection");
   }
+  // No stranger gate on a client: it listens to no one but its host, and a host on every interface
+  // may answer from another address than the one dialled, which ENet itself accepts.
   impl_->host = host;
   impl_->ConfigurePeer(peer);
   mode_ = TransportMode::Client;
@@ -347,6 +428,14 @@ std::span<const Event> EnetTransport::Poll() {
   m.events.swap(m.pending);
   if (!m.host) return m.events;
 
+  m.RefillStrangers();
+  // ENet reads at most 256 datagrams per service call and reports nothing for junk, so one call
+  // without an event does not mean the socket is empty: read on until it is, or the budget is spent.
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(settings_.receiveBudgetSeconds));
+  Impl* const outer = Impl::servicing;
+  Impl::servicing = &m;
   ENetEvent ev;
   for (int i = 0; i < kMaxEventsPerPoll; ++i) {
     const int got = enet_host_service(m.host, &ev, 0);
@@ -354,14 +443,22 @@ std::span<const Event> EnetTransport::Poll() {
       Warn("net: ENet service failed");
       break;
     }
-    if (got == 0) break;
-    switch (ev.type) {
-      case ENET_EVENT_TYPE_CONNECT: m.OnConnect(ev.peer); break;
-      case ENET_EVENT_TYPE_RECEIVE: m.OnReceive(ev.peer, ev.channelID, ev.packet); break;
-      case ENET_EVENT_TYPE_DISCONNECT: m.OnDisconnect(ev.peer, ev.data); break;
-      case ENET_EVENT_TYPE_NONE: break;
+    if (got > 0) {
+      switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: m.OnConnect(ev.peer); break;
+        case ENET_EVENT_TYPE_RECEIVE: m.OnReceive(ev.peer, ev.channelID, ev.packet); break;
+        case ENET_EVENT_TYPE_DISCONNECT: m.OnDisconnect(ev.peer, ev.data); break;
+        case ENET_EVENT_TYPE_NONE: break;
+      }
+    } else if (!Readable(m.host->socket)) {
+      break;
+    }
+    if (Clock::now() >= deadline) {
+      if (Readable(m.host->socket)) ++stats_.receiveBudgetSpent;
+      break;
     }
   }
+  Impl::servicing = outer;
   m.CheckWelcomeTimeouts();
   enet_host_flush(m.host);
   m.CollectStats();
@@ -410,6 +507,8 @@ void EnetTransport::Stop() {
   for (PeerId id = 1; id < m.slots.size(); ++id) m.Free(id);
   m.DestroyHost();
   m.slots.clear();
+  m.known.clear();
+  m.strangerByAddress.clear();
   m.events.clear();
   m.pending.clear();
   m.boundPort = 0;

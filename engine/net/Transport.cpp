@@ -16,6 +16,16 @@ Transport::Transport(TransportSettings settings) : settings_(std::move(settings)
     settings_.timeoutSeconds = 10.0;
   }
   if (settings_.maxMessageBytes == 0) settings_.maxMessageBytes = 256 * 1024;
+  if (!(settings_.receiveBudgetSeconds > 0.0 && settings_.receiveBudgetSeconds <= 1.0)) {
+    Warn("net: receive budget must be between 0 and 1 second, using 0.004");
+    settings_.receiveBudgetSeconds = 0.004;
+  }
+  if (!(settings_.strangerDatagramsPerAddress >= 1.0 && settings_.strangerDatagramsPerAddress <= 1e6) ||
+      !(settings_.strangerDatagramsTotal >= 1.0 && settings_.strangerDatagramsTotal <= 1e6)) {
+    Warn("net: stranger datagram rates must be between 1 and 1000000 a second, using 32 and 512");
+    settings_.strangerDatagramsPerAddress = 32.0;
+    settings_.strangerDatagramsTotal = 512.0;
+  }
 }
 
 void Transport::Warn(std::string_view text) const {

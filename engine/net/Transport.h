@@ -49,6 +49,8 @@ struct TransportStats {
   uint64_t packetsReceived = 0;      // user messages delivered
   uint64_t packetsDropped = 0;       // user messages refused by Send or discarded on arrival
   uint64_t malformed = 0;            // arrivals that broke the transport's own rules
+  uint64_t strangerDatagramsDropped = 0;  // datagrams from addresses with no connection, over their rate
+  uint64_t receiveBudgetSpent = 0;   // polls that stopped reading with datagrams still waiting
 };
 
 struct TransportSettings {
@@ -57,6 +59,14 @@ struct TransportSettings {
   size_t maxMessageBytes = 256 * 1024;   // larger sends are refused
   // Warnings about refused sends and bad arrivals. Empty: standard error.
   std::function<void(std::string_view)> log;
+  // Time one Poll may spend reading what is waiting; whatever is left waits for the next Poll. A
+  // flood then costs the frame a bounded time instead of pushing honest datagrams out of the buffer.
+  double receiveBudgetSeconds = 0.004;
+  // Datagrams from addresses with no connection (connection requests, handshakes, junk) a host
+  // looks at per second: per address (IPv4 host, any port) and for all such addresses together.
+  // The rest is dropped before ENet parses it, so connected players keep their share of the time.
+  double strangerDatagramsPerAddress = 32.0;
+  double strangerDatagramsTotal = 512.0;
 };
 
 class Transport {

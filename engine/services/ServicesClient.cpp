@@ -141,6 +141,9 @@ void ServicesClient::WorkerLoop() {
     http->set_read_timeout(whole, micros);
     http->set_write_timeout(whole, micros);
     http->set_keep_alive(true);
+    // A request goes out as headers, then body: on a kept-alive connection the body would wait for
+    // the service's delayed acknowledgement (about 40 ms) without this.
+    http->set_tcp_nodelay(true);
   }
   for (;;) {
     Job job;

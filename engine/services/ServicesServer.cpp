@@ -113,6 +113,8 @@ ServicesServer::ServicesServer(ServicesOptions options)
   httplib::Server& http = impl_->http;
   const int threads = std::clamp(options_.threads, 1, 64);
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+  // Answers go out as headers, then body; the body must not wait for the client's delayed ack.
+  http.set_tcp_nodelay(true);
   http.set_payload_max_length(kMaxBodyBytes);
   // The library's default shares the port with any other process that asks; a second services
   // process must fail to start instead of splitting the requests with the first.

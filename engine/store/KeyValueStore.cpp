@@ -4,6 +4,9 @@
 
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -569,5 +573,86 @@ void KeyValueStore::Save() { impl_->Commit(true); }
 size_t KeyValueStore::PendingWrites() const { return impl_->dirty.size() + (impl_->clearAll ? 1 : 0); }
 size_t KeyValueStore::KeyCount() const { return impl_->values.size(); }
 const std::string& KeyValueStore::Path() const { return impl_->path; }
+
+namespace {
+
+uint32_t Crc32(std::string_view a, std::string_view b) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t crc = 0xFFFFFFFFu;
+  for (std::string_view part : {a, std::string_view("\0", 1), b}) {
+    for (unsigned char ch : part) crc = table[(crc ^ ch) & 0xFF] ^ (crc >> 8);
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string CheckedRecord(const std::string& key, const std::string& value) {
+  char sum[9];
+  std::snprintf(sum, sizeof sum, "%08x", Crc32(key, value));
+  return std::string(sum, 8) + ":" + value;
+}
+
+// The value of a sound record; nothing for anything else.
+std::optional<std::string> OpenRecord(const std::string& key, const std::string& record) {
+  if (record.size() < 9 || record[8] != ':') return std::nullopt;
+  uint32_t sum = 0;
+  for (int i = 0; i < 8; ++i) {
+    const char c = record[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    sum = sum << 4 | static_cast<uint32_t>(digit);
+  }
+  std::string value = record.substr(9);
+  if (Crc32(key, value) != sum) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void KeyValueStore::SetCheckedString(const std::string& key, const std::string& value) {
+  SetString(key, CheckedRecord(key, value));
+}
+
+void KeyValueStore::SetCheckedInt(const std::string& key, int value) { SetCheckedString(key, std::to_string(value)); }
+
+std::optional<std::string> KeyValueStore::GetCheckedString(const std::string& key) {
+  const auto it = impl_->values.find(key);
+  if (it == impl_->values.end()) return std::nullopt;
+  if (const std::string* record = std::get_if<std::string>(&it->second)) {
+    if (auto value = OpenRecord(key, *record)) return value;
+  }
+  SetRecordAside(key);
+  return std::nullopt;
+}
+
+void KeyValueStore::SetRecordAside(const std::string& key) {
+  const auto it = impl_->values.find(key);
+  if (it == impl_->values.end()) return;
+  int n = 1;
+  while (impl_->values.count(key + ".damaged-" + std::to_string(n)) > 0) ++n;
+  const std::string aside = key + ".damaged-" + std::to_string(n);
+  impl_->Set(aside, it->second);
+  DeleteKey(key);
+  impl_->Report("store: the record '" + key + "' failed its check; kept it as '" + aside + "' and did not use it");
+}
+
+std::optional<int> KeyValueStore::GetCheckedInt(const std::string& key) {
+  const std::optional<std::string> text = GetCheckedString(key);
+  if (!text) return std::nullopt;
+  int value = 0;
+  const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+  if (error != std::errc() || end != text->data() + text->size() || text->empty()) {
+    SetRecordAside(key);  // sound as text, but no number: never made by SetCheckedInt
+    return std::nullopt;
+  }
+  return value;
+}
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -41,6 +42,18 @@ class KeyValueStore {
   void SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
 
+  // Records the game cannot afford to misread (the save text, gold) carry a CRC-32 of their key and
+  // value, checked on every read: SQLite checks the structure of its pages, not the bytes of a value,
+  // so a flipped byte inside a record would otherwise read back as a different value. Stored as text
+  // "<8 hex digits>:<value>".
+  void SetCheckedString(const std::string& key, const std::string& value);
+  void SetCheckedInt(const std::string& key, int value);
+  // The value; nothing when the key is absent or its record fails the check. A failing record is
+  // reported, moved to "<key>.damaged-<N>" (kept for a look, never read as a value) and its key
+  // cleared, so the caller starts from its default instead of a wrong value.
+  std::optional<std::string> GetCheckedString(const std::string& key);
+  std::optional<int> GetCheckedInt(const std::string& key);
+
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
@@ -59,6 +72,8 @@ class KeyValueStore {
  private:
   struct Impl;
   explicit KeyValueStore(std::unique_ptr<Impl> impl);
+  // Moves a record that failed its check out of the way and says so.
+  void SetRecordAside(const std::string& key);
   std::unique_ptr<Impl> impl_;
 };
 

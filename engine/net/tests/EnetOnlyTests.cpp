@@ -176,6 +176,134 @@ TEST(EnetTransport, AHostThatNeverWelcomesIsTimedOut) {
   EXPECT_EQ(client.side.t->Stats().malformed, 1u);
 }
 
+// ---- Floods: junk from an address with no connection, sent between the host's polls.
+
+// A plain UDP socket on its own loopback address, so its datagrams are a stranger's.
+struct Flooder {
+  explicit Flooder(const char* from, uint16_t toPort) : rng(7) {
+    socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ENetAddress own{};
+    enet_address_set_host(&own, from);
+    bound = socket != ENET_SOCKET_NULL && enet_socket_bind(socket, &own) == 0;
+    enet_address_set_host(&to, kLoopback);
+    to.port = toPort;
+  }
+  ~Flooder() {
+    if (socket != ENET_SOCKET_NULL) enet_socket_destroy(socket);
+  }
+  void Send(int count) {
+    for (int i = 0; i < count; ++i) {
+      uint8_t noise[48];
+      for (auto& x : noise) x = static_cast<uint8_t>(rng());
+      ENetBuffer buf{noise, 4 + rng() % (sizeof noise - 4)};
+      if (enet_socket_send(socket, &to, &buf, 1) > 0) ++sent;
+    }
+  }
+  ENetSocket socket;
+  ENetAddress to{};
+  bool bound = false;
+  std::mt19937 rng;
+  uint64_t sent = 0;
+};
+
+struct FloodedPair {
+  explicit FloodedPair(TransportSettings settings) : host(settings), client(settings) {
+    EXPECT_TRUE(host.side.t->Listen(kLoopback, 0, 4));
+    id = client.side.t->Connect(kLoopback, host.side.t->BoundPort());
+    for (int i = 0; i < 5000 && !(host.side.Count(EventType::Connected) && client.side.Count(EventType::Connected)); ++i) {
+      host.side.Poll();
+      client.side.Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(client.side.Count(EventType::Connected), 1);
+  }
+  Logged host;
+  Logged client;
+  PeerId id = kNoPeer;
+};
+
+// Each frame brings more junk than ENet reads in one pass (256 datagrams), as much as a small
+// socket buffer holds. A host that stops at the first pass without an event reads the player a
+// frame late, falls further behind on the frames where the player says nothing, and once the
+// buffer is full the kernel throws the player's datagrams away with the junk.
+TEST(EnetTransport, AFloodIsDrainedEveryPollAndThePlayerStaysInStep) {
+  TransportSettings settings;
+  settings.channels = 1;
+  settings.receiveBudgetSeconds = 0.5;  // the drain is under test here, not the budget
+  FloodedPair pair(settings);
+  Flooder flood("127.0.0.2", pair.host.side.t->BoundPort());
+  ASSERT_TRUE(flood.bound);
+  constexpr int kFrames = 200;
+  constexpr int kJunkPerFrame = 400;
+  constexpr int kFramesPerMessage = 4;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    flood.Send(kJunkPerFrame);
+    if (frame % kFramesPerMessage == 0) {
+      ASSERT_TRUE(pair.client.side.t->Send(pair.id, 0, Text("frame " + std::to_string(frame)), Delivery::Reliable));
+      pair.client.side.t->Flush();
+    }
+    pair.host.side.Poll();
+    pair.client.side.Poll();
+    // Read in the poll after it was sent: a retransmission would come hundreds of frames late.
+    ASSERT_EQ(pair.host.side.Received().size(), static_cast<size_t>(frame / kFramesPerMessage + 1)) << "frame " << frame;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::vector<Got> got = pair.host.side.Received();
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].data, Text("frame " + std::to_string(i * kFramesPerMessage)));
+  }
+  EXPECT_EQ(pair.host.side.Count(EventType::Disconnected), 0);
+  EXPECT_EQ(pair.client.side.Count(EventType::Disconnected), 0);
+  // One stranger gets a few dozen datagrams a second looked at; the rest is dropped and counted.
+  const TransportStats& stats = pair.host.side.t->Stats();
+  EXPECT_GT(stats.strangerDatagramsDropped, flood.sent / 2);
+  EXPECT_LE(stats.strangerDatagramsDropped, flood.sent);
+  EXPECT_EQ(stats.receiveBudgetSpent, 0u);
+}
+
+TEST(EnetTransport, AFloodingAddressDoesNotKeepANewPlayerOut) {
+  TransportSettings settings;
+  settings.channels = 1;
+  Logged host(settings);
+  ASSERT_TRUE(host.side.t->Listen(kLoopback, 0, 4));
+  Flooder flood("127.0.0.3", host.side.t->BoundPort());
+  ASSERT_TRUE(flood.bound);
+  // Spend the flooder's own allowance before the newcomer knocks, then keep flooding.
+  flood.Send(200);
+  host.side.Poll();
+  Logged newcomer(settings);
+  ASSERT_NE(newcomer.side.t->Connect(kLoopback, host.side.t->BoundPort()), kNoPeer);
+  bool joined = false;
+  for (int i = 0; i < 5000 && !joined; ++i) {
+    flood.Send(100);
+    host.side.Poll();
+    newcomer.side.Poll();
+    joined = host.side.Count(EventType::Connected) == 1 && newcomer.side.Count(EventType::Connected) == 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(joined);
+  EXPECT_GT(host.side.t->Stats().strangerDatagramsDropped, 100u);
+}
+
+// A poll whose budget runs out says so and leaves the rest, in order, to the next one.
+TEST(EnetTransport, ASpentReceiveBudgetLeavesTheRestForTheNextPoll) {
+  TransportSettings settings;
+  settings.channels = 1;
+  settings.receiveBudgetSeconds = 1e-9;
+  FloodedPair pair(settings);
+  Flooder flood("127.0.0.4", pair.host.side.t->BoundPort());
+  ASSERT_TRUE(flood.bound);
+  flood.Send(300);  // more than one pass of ENet's
+  ASSERT_TRUE(pair.client.side.t->Send(pair.id, 0, Text("behind the junk"), Delivery::Reliable));
+  pair.client.side.t->Flush();
+  pair.host.side.Poll();
+  EXPECT_EQ(pair.host.side.t->Stats().receiveBudgetSpent, 1u);
+  EXPECT_TRUE(pair.host.side.Received().empty());
+  for (int i = 0; i < 20 && pair.host.side.Received().empty(); ++i) pair.host.side.Poll();
+  ASSERT_EQ(pair.host.side.Received().size(), 1u);
+  EXPECT_EQ(pair.host.side.Received()[0].data, Text("behind the junk"));
+}
+
 // ---- Two processes: the child is a client that echoes what it hears until told goodbye.
 
 enum ChildExit { kChildOk = 0, kNoPort = 10, kNoConnect, kNoGoodbye, kNoHangUp };

@@ -615,6 +615,99 @@ TEST(KeyValueStoreUnreadable, UnreadableRowsAreLeftInTheFile) {
   }
 }
 
+// ---- records that carry their own check ------------------------------------------------------------------
+
+TEST(KeyValueStoreChecked, RecordsRoundTripThroughReopen) {
+  TempDir dir;
+  const std::string path = dir.File("device.db");
+  {
+    auto store = KeyValueStore::Open(path, {});
+    ASSERT_NE(store, nullptr);
+    store->SetCheckedString("save", "name=Ann;pos=1,2,3");
+    store->SetCheckedString("empty", "");
+    store->SetCheckedInt("gold", -120);
+    store->SetCheckedInt("least", std::numeric_limits<int>::min());
+  }
+  Reports reports;
+  auto store = OpenOrFail(path, reports);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->GetCheckedString("save"), "name=Ann;pos=1,2,3");
+  EXPECT_EQ(store->GetCheckedString("empty"), "");
+  EXPECT_EQ(store->GetCheckedInt("gold"), -120);
+  EXPECT_EQ(store->GetCheckedInt("least"), std::numeric_limits<int>::min());
+  EXPECT_EQ(store->GetCheckedInt("absent"), std::nullopt);
+  EXPECT_TRUE(reports.lines->empty()) << reports.All();
+}
+
+// A byte changed in the file behind the store's back - which SQLite's own checks let through - is
+// caught on read: the record is kept aside, reported and not used; the other records stand.
+TEST(KeyValueStoreChecked, ADamagedRecordIsSetAsideReportedAndNotUsed) {
+  struct Case {
+    const char* name;
+    const char* update;  // SQL run on the row of "save"; @v is its value as text
+  };
+  const Case cases[] = {
+      {"a letter of the value", "value = replace(@v, 'Ann', 'Anm')"},
+      {"a digit of the check", "value = (CASE WHEN substr(@v, 1, 1) = '0' THEN '1' ELSE '0' END) || substr(@v, 2)"},
+      {"the separator", "value = substr(@v, 1, 8) || ';' || substr(@v, 10)"},
+      {"cut short", "value = substr(@v, 1, length(@v) - 1)"},
+      {"the check gone", "value = substr(@v, 10)"},
+      {"another key's sound record", "value = (SELECT value FROM kv WHERE key = CAST('other' AS BLOB))"},
+      {"a number instead of text", "type = 0, value = 5"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("device" + std::to_string(n++) + ".db");
+    {
+      auto store = KeyValueStore::Open(path, {});
+      ASSERT_NE(store, nullptr);
+      store->SetCheckedString("save", "name=Ann;gold=120");
+      store->SetCheckedString("other", "name=Bob;gold=7");
+    }
+    {
+      RawDb raw(path);
+      std::string update = c.update;
+      for (size_t at; (at = update.find("@v")) != std::string::npos;) update.replace(at, 2, "CAST(value AS TEXT)");
+      raw.Exec("UPDATE kv SET " + update + " WHERE key = CAST('save' AS BLOB)");
+    }
+    {
+      Reports reports;
+      auto store = OpenOrFail(path, reports);
+      ASSERT_NE(store, nullptr);
+      ASSERT_TRUE(store->HasKey("save")) << "the damaged row must still read as a plain value";
+      EXPECT_EQ(store->GetCheckedString("save"), std::nullopt);
+      EXPECT_FALSE(store->HasKey("save"));
+      EXPECT_TRUE(store->HasKey("save.damaged-1"));
+      EXPECT_EQ(reports.CountContaining("'save' failed its check"), 1u) << reports.All();
+      EXPECT_EQ(store->GetCheckedString("other"), "name=Bob;gold=7");
+      EXPECT_EQ(store->GetCheckedString("save"), std::nullopt);  // now simply absent
+      EXPECT_EQ(reports.lines->size(), 1u) << reports.All();
+    }
+    auto reopened = KeyValueStore::Open(path, {});
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_FALSE(reopened->HasKey("save"));
+    EXPECT_TRUE(reopened->HasKey("save.damaged-1")) << "the damaged record is kept in the file";
+  }
+}
+
+TEST(KeyValueStoreChecked, EachDamageGetsItsOwnPlaceAndTextIsNoNumber) {
+  auto store = KeyValueStore::OpenInMemory();
+  store->SetString("gold", "00000000:12");  // a check that does not match
+  EXPECT_EQ(store->GetCheckedInt("gold"), std::nullopt);
+  store->SetString("gold", "garbage");
+  EXPECT_EQ(store->GetCheckedInt("gold"), std::nullopt);
+  EXPECT_EQ(store->GetString("gold.damaged-1"), "00000000:12");
+  EXPECT_EQ(store->GetString("gold.damaged-2"), "garbage");
+  // Sound as text but no number: not what SetCheckedInt writes, so not a value either.
+  store->SetCheckedString("gold", "12 coins");
+  EXPECT_EQ(store->GetCheckedInt("gold"), std::nullopt);
+  EXPECT_TRUE(store->HasKey("gold.damaged-3"));
+  store->SetCheckedInt("gold", 40);
+  EXPECT_EQ(store->GetCheckedInt("gold"), 40);
+}
+
 // ---- when there can be no store ---------------------------------------------------------------------------
 
 TEST(KeyValueStoreOpen, PlacesThatCannotHoldAStoreGiveNullAndAreLeftAlone) {

@@ -7,6 +7,8 @@
 // names on the reports so the suppressions below can match.
 #include <dlfcn.h>
 
+#include <initializer_list>  // the braced list below; with clang no other header brings it
+
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libX11.so\n"

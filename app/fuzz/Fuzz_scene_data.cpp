@@ -4,7 +4,10 @@
 // The input is a scene file. A top-level "templates" object, {"name": TEMPLATE, ...}, is loaded
 // first as in-memory templates, so the fuzzer reaches templates, template instances and
 // "template:NAME" references without files; the device's data folder is the game's own (its build
-// list, layers, world templates and animators).
+// list, layers, world templates and animators). A top-level "animators" object, {"name": CONTROLLER},
+// is read as animator controllers, each played on an object of its own with every parameter set,
+// every trigger pulled and every state faded to. The device knows every component type the game's
+// scenes may name, so each one's fields are bound from the fuzzed JSON.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,8 +15,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/GameTypes.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/Audio.h"
+#include "engine/input/Input.h"
+#include "engine/net/NetworkSystem.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
@@ -136,16 +142,38 @@ void LoadTemplates(eng::Runtime& rt, const nlohmann::json& doc) {
   for (auto it = doc["templates"].begin(); it != doc["templates"].end(); ++it) rt.templates().Load(it.key(), it.value());
 }
 
+void PlayAnimators(eng::Runtime& rt, const nlohmann::json& doc) {
+  if (!doc.is_object() || !doc.contains("animators") || !doc["animators"].is_object()) return;
+  for (auto it = doc["animators"].begin(); it != doc["animators"].end(); ++it) {
+    std::string error;
+    auto controller = eng::AnimatorController::FromJson(it.value(), it.key(), &error);
+    if (!controller) {
+      if (error.empty()) Fail("a refused animator controller gives no reason");
+      continue;
+    }
+    eng::GameObject* body = rt.CreateObject("Animated");
+    auto* animator = body->AddComponent<eng::Animator>();
+    animator->SetController(controller);
+    for (const eng::AnimatorParameter& p : controller->parameters) {
+      animator->SetTrigger(p.name);
+      animator->SetBool(p.name, true);
+      animator->SetFloat(p.name, 0.5f);
+      animator->SetInteger(p.name, 1);
+    }
+    for (const eng::AnimatorState& state : controller->states) {
+      animator->CrossFade(state.name, 0.1f);
+      rt.Step(1.0f / 30.0f);
+    }
+    rt.StepFrames(3, 1.0f / 30.0f);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   eng::RegisterType<FuzzEverything>();
   eng::RegisterType<FuzzSign>();
-  eng::ui::RegisterUiTypes();
-  eng::RegisterRenderTypes();
-  eng::RegisterAnimTypes();
-  eng::RegisterAudioTypes();
-  eng::RegisterPhysicsTypes();
+  app::RegisterGameTypes();
   return 0;
 }
 
@@ -159,6 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // VK_FUZZ_VERBOSE=1 shows why an input was refused (for triage); a fuzzing run stays quiet.
   options.echoLevel = std::getenv("VK_FUZZ_VERBOSE") ? eng::LogLevel::Warning : eng::LogLevel::Off;
   eng::Runtime rt(options);
+  // A playing device's modules but the online services (a thread and a socket per run).
+  rt.AddModule<eng::Input>(rt);
+  rt.AddModule<eng::net::NetworkSystem>(rt);
   rt.AddModule<eng::PhysicsWorld>(rt);
   rt.AddModule<eng::Navigation>(rt);
   rt.AddModule<eng::Audio>(rt);
@@ -166,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng::Runtime::Scope scope(rt);
 
   LoadTemplates(rt, doc);
+  PlayAnimators(rt, doc);
   const size_t before = rt.ObjectCount();
   std::string error;
   if (rt.scenes().LoadSceneFromJson("fuzz", doc, &error)) {

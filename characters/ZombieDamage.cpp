@@ -1,0 +1,140 @@
+#include "characters/ZombieDamage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "characters/VehicleSeams.h"
+#include "economy/GoldWallet.h"
+#include "engine/physics/Collider.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/store/KeyValueStore.h"
+
+namespace game {
+
+namespace {
+
+bool ParseFloat(const std::string& field, float& out) {
+  if (field.empty()) return false;
+  const char* end = field.data() + field.size();
+  auto [ptr, ec] = std::from_chars(field.data(), end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::string Decimal(float v) {
+  std::ostringstream s;
+  s.imbue(std::locale::classic());
+  s << v;
+  return s.str();
+}
+
+}  // namespace
+
+bool ZombieDamage::ParseCarRecord(const std::string& text, glm::vec3& position, int& life) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  while (true) {
+    const size_t at = text.find(']', from);
+    fields.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) break;
+    from = at + 1;
+  }
+  if (fields.size() != 4) return false;
+  float values[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!ParseFloat(fields[i], values[i])) return false;
+  }
+  if (values[3] < static_cast<float>(INT_MIN) || values[3] > static_cast<float>(INT_MAX)) return false;
+  position = glm::vec3(values[0], values[1], values[2]);
+  life = static_cast<int>(values[3]);
+  return true;
+}
+
+eng::GameObject& ZombieDamage::Car() { return CAR.Get() ? *CAR.Get() : gameObject(); }
+
+bool ZombieDamage::SavesHere() const { return runtime().scenes().ActiveScene().buildIndex != kNoSaveBuildIndex; }
+
+std::string ZombieDamage::CarRecord() const {
+  eng::GameObject* car = CAR.Get() ? CAR.Get() : &const_cast<ZombieDamage*>(this)->gameObject();
+  const glm::vec3 p = car->transform().position();
+  return Decimal(p.x) + "]" + Decimal(p.y) + "]" + Decimal(p.z) + "]" + std::to_string(CarLife);
+}
+
+void ZombieDamage::Start() {
+  dm = DamagePackage{};
+  dm.Damage = kStrikeDamage;
+  CarLife = VidaMax;
+  timeTemp = runtime().time().time;
+  if (!SavesHere()) return;
+  eng::KeyValueStore& store = runtime().store();
+  const std::string key = Car().name;
+  if (!store.HasKey(key)) return;
+  glm::vec3 position;
+  int life = 0;
+  if (ParseCarRecord(store.GetString(key), position, life)) {
+    Car().transform().SetPosition(position);
+    CarLife = life;
+  } else {
+    runtime().log().Warning("ZombieDamage: the stored record of \"" + key + "\" is not four numbers; ignored");
+  }
+}
+
+void ZombieDamage::OnTriggerEnter(eng::Collider& other) {
+  if (!other.gameObject().CompareTag("Enemy")) return;
+  // Only the device whose player drives this very car strikes and earns.
+  PlayerVehicle* vehicle = ActivePlayerVehicle(runtime()).Get();
+  if (!vehicle || &vehicle->VehicleObject() != &Car()) return;
+  const float speed = vehicle->CurrentSpeed();
+  if (!(speed > kStrikeSpeed) || !vehicle->UnderControl()) return;
+  dm = DamagePackage{};
+  dm.Damage = kStrikeDamage;
+  dm.ID = vehicle->DriverNetID();  // the kill is the driver's
+  EarnGold(runtime().store(), 1);
+  if (auto* source = gameObject().GetComponent<eng::AudioSource>(); source && !GoldCoin.empty()) source->PlayOneShot(GoldCoin);
+  other.gameObject().SendMessage("OnHit", dm);
+  CarLife -= static_cast<int>(speed);
+}
+
+void ZombieDamage::LateUpdate() {
+  PlayerVehicle* vehicle = ActivePlayerVehicle(runtime()).Get();
+  const bool driven = vehicle && &vehicle->VehicleObject() == &Car();
+  if (CarLife <= 0) {
+    if (driven) vehicle->SetCanControl(false);
+    if (!Fire) {
+      if (eng::GameObject* fx = FireFX.Get()) fx->SetActive(true);
+      Fire = true;
+    }
+  } else if (Fire) {
+    if (eng::GameObject* fx = FireFX.Get()) fx->SetActive(false);
+    Fire = false;
+  }
+  if (eng::GameObject* bg = BGLife.Get()) {
+    if (eng::GameObject* camera = runtime().FindWithTag("MainCamera")) {
+      const glm::vec3 look = Car().transform().position() - camera->transform().position();
+      if (glm::length(look) > 1e-4f) {
+        bg->transform().SetRotation(glm::quatLookAtLH(glm::normalize(look), glm::vec3(0.0f, 1.0f, 0.0f)));
+      }
+    }
+  }
+  // A maximum of 0 shows an empty bar instead of dividing by it.
+  FillAmount = VidaMax <= 0 ? 0.0f : std::clamp(static_cast<float>(CarLife) / static_cast<float>(VidaMax), 0.0f, 1.0f);
+  if (eng::GameObject* fill = Vida.Get()) {
+    glm::vec3 scale = fill->transform().localScale();
+    scale.x = FillAmount;
+    fill->transform().SetLocalScale(scale);
+  }
+  const double now = runtime().time().time;
+  if (SavesHere() && now - timeTemp >= SaveInterval) {
+    timeTemp = now;
+    SaveCar = CarRecord();
+    runtime().store().SetString(Car().name, SaveCar);
+  }
+}
+
+}  // namespace game

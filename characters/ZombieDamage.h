@@ -1,0 +1,62 @@
+#pragma once
+// On the player's car: an enemy the car runs into while it is driven fast enough takes a heavy hit
+// and pays the driver one gold; the car keeps its own health bar (wrecked at 0) and, every
+// SaveInterval, its position and health under its object's name in the device's store.
+#include <string>
+
+#include "characters/DamagePackage.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/FieldCodec.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Types.h"
+
+namespace game {
+
+class ZombieDamage : public eng::Behaviour, public eng::ContactReceiver {
+ public:
+  VK_COMPONENT(ZombieDamage)
+  static constexpr float kStrikeSpeed = 5.0f;
+  static constexpr uint8_t kStrikeDamage = 200;
+  // The scene in which the car's state is neither loaded nor saved.
+  static constexpr int kNoSaveBuildIndex = 3;
+
+  DamagePackage dm;
+  eng::Ref<eng::GameObject> CAR;
+  int CarLife = 0;
+  bool Fire = false;
+  eng::Ref<eng::GameObject> FireFX;
+  eng::Ref<eng::GameObject> Vida;   // the health fill: its x scale follows CarLife / VidaMax
+  int VidaMax = 100;
+  eng::Ref<eng::GameObject> BGLife;
+  eng::AudioClipAsset GoldCoin;
+  float SaveInterval = 5.0f;
+  std::string SaveCar;
+  float FillAmount = 1.0f;
+
+  // Reads "x]y]z]life"; false (nothing changed) unless there are exactly four numbers.
+  static bool ParseCarRecord(const std::string& text, glm::vec3& position, int& life);
+  std::string CarRecord() const;
+
+  void OnTriggerEnter(eng::Collider& other) override;
+  void Start() override;
+  void LateUpdate() override;
+
+  static void Describe(auto& t) {
+    t.Field("CAR", &ZombieDamage::CAR);
+    t.Field("FireFX", &ZombieDamage::FireFX);
+    t.Field("Vida", &ZombieDamage::Vida);
+    t.Field("VidaMax", &ZombieDamage::VidaMax);
+    t.Field("BGLife", &ZombieDamage::BGLife);
+    t.Field("GoldCoin", &ZombieDamage::GoldCoin);
+    t.Field("SaveInterval", &ZombieDamage::SaveInterval);
+  }
+
+ private:
+  eng::GameObject& Car();
+  bool SavesHere() const;
+  double timeTemp = 0.0;
+};
+
+}  // namespace game
