@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "characters/CharacterSystem.h"
+#include "characters/FPSController.h"
 #include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -23,6 +25,10 @@ void FrameCounter::Update() { runtime().store().SetInt(Key, runtime().store().Ge
 void DemoWalker::Update() {
   auto* input = runtime().GetModule<eng::Input>();
   if (!input) return;
+  // A player's own first-person body takes the keys; the eye only stands behind it.
+  for (game::FPSController* fps : runtime().FindObjectsOfType<game::FPSController>()) {
+    if (fps->character && fps->character->IsMine) return;
+  }
   if (!started_) {
     glm::vec3 e = transform().eulerAngles();
     pitch_ = e.x > 180.0f ? e.x - 360.0f : e.x;
