@@ -61,6 +61,19 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   EXPECT_NEAR(end.y, start.y, 0.1f) << "it keeps to the flat ground";
   EXPECT_GT(body->gameObject().GetComponent<game::CharacterFootStep>()->StepsPlayed, 0) << "steps are heard";
 
+  // Backing through the spot where the world's look-around eye stands: nothing unseen blocks it.
+  const eng::GameObject* eye = rt.Find("Main Camera");
+  ASSERT_NE(eye, nullptr);
+  const glm::vec3 eyeAt = eye->transform().position();
+  body->transform().SetPosition(glm::vec3(eyeAt.x, body->transform().position().y, eyeAt.z + 1.0f));
+  rt.Step(0.02f);
+  input->KeyDown(eng::Key::S);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::S);
+  rt.Step(0.02f);
+  EXPECT_LT(body->transform().position().z, eyeAt.z - 1.0f) << "walked through where the eye stands";
+  EXPECT_NEAR(body->transform().position().x, eyeAt.x, 0.2f);
+
   // The gear lies in a row just ahead; the rifle comes into the hands when it is taken.
   game::ItemData* rifle = nullptr;
   for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
