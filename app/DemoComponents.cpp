@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "characters/CharacterSystem.h"
+#include "characters/FPSController.h"
 #include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/physics/CharacterController.h"
@@ -23,6 +25,16 @@ void FrameCounter::Update() { runtime().store().SetInt(Key, runtime().store().Ge
 void DemoWalker::Update() {
   auto* input = runtime().GetModule<eng::Input>();
   if (!input) return;
+  // A player's own first-person body takes the keys; the eye only stands behind it, and without
+  // its collider, so the player does not bump into a body nobody sees.
+  auto* eyeBody = gameObject().GetComponent<eng::CharacterController>();
+  for (game::FPSController* fps : runtime().FindObjectsOfType<game::FPSController>()) {
+    if (fps->character && fps->character->IsMine) {
+      if (eyeBody && eyeBody->enabled()) eyeBody->SetEnabled(false);
+      return;
+    }
+  }
+  if (eyeBody && !eyeBody->enabled()) eyeBody->SetEnabled(true);
   if (!started_) {
     glm::vec3 e = transform().eulerAngles();
     pitch_ = e.x > 180.0f ? e.x - 360.0f : e.x;
@@ -45,8 +57,8 @@ void DemoWalker::Update() {
   if (glm::length(move) > 1.0f) move = glm::normalize(move);
   const float speed = input->GetKey(eng::Key::LeftShift) ? RunSpeed : WalkSpeed;
   const glm::vec3 step = move * speed * runtime().time().deltaTime;
-  if (auto* walker = gameObject().GetComponent<eng::CharacterController>()) {
-    walker->Move(step + glm::vec3(0.0f, -9.81f * runtime().time().deltaTime, 0.0f));
+  if (eyeBody) {
+    eyeBody->Move(step + glm::vec3(0.0f, -9.81f * runtime().time().deltaTime, 0.0f));
   } else {
     transform().SetPosition(transform().position() + step);
   }

@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input/InputMap.h"
+#include "engine/input/Key.h"
+
 namespace app {
 
 namespace {
@@ -80,6 +83,22 @@ bool LoadPlayerSettings(const std::string& path, PlayerSettings& s, std::vector<
       s.servicesAddress = a.get<std::string>();
     }
   }
+  if (doc.contains("keys")) {
+    const auto& k = doc["keys"];
+    if (!k.is_object()) problems.push_back("keys must be an object of action names and key names");
+    for (auto it = k.is_object() ? k.begin() : k.end(); it != k.end(); ++it) {
+      std::vector<std::string> names;
+      if (it->is_string()) names.push_back(it->get<std::string>());
+      for (const auto& n : it->is_array() ? *it : nlohmann::json::array()) {
+        if (n.is_string()) names.push_back(n.get<std::string>());
+      }
+      if (names.empty()) {
+        problems.push_back("keys." + it.key() + " must be a key name or a list of them");
+        continue;
+      }
+      s.keys[it.key()] = std::move(names);
+    }
+  }
   auto text = [&](const char* key, std::string& out) {
     if (!doc.contains(key)) return;
     if (!doc[key].is_string()) {
@@ -94,7 +113,7 @@ bool LoadPlayerSettings(const std::string& path, PlayerSettings& s, std::vector<
   text("adRewardedUnit", s.adRewardedUnit);
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     static const char* kKnown[] = {"fullscreen", "vsync", "mouseSensitivity", "volume", "resolution",
-                                   "servicesAddress", "adAppId", "adInterstitialUnit",
+                                   "servicesAddress", "keys", "adAppId", "adInterstitialUnit",
                                    "adLoadingInterstitialUnit", "adRewardedUnit"};
     bool known = false;
     for (const char* k : kKnown) known = known || it.key() == k;
@@ -110,6 +129,7 @@ bool SavePlayerSettings(const std::string& path, const PlayerSettings& s, std::s
                         {"volume", s.volume},
                         {"vsync", s.vsync},
                         {"servicesAddress", s.servicesAddress}};
+  if (!s.keys.empty()) doc["keys"] = s.keys;
   for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"adAppId", &s.adAppId},
                                    {"adInterstitialUnit", &s.adInterstitialUnit},
                                    {"adLoadingInterstitialUnit", &s.adLoadingInterstitialUnit},
@@ -133,6 +153,30 @@ bool SavePlayerSettings(const std::string& path, const PlayerSettings& s, std::s
     return false;
   }
   return true;
+}
+
+void ApplyKeyBindings(const PlayerSettings& settings, eng::InputMap& map, std::vector<std::string>& problems) {
+  for (const auto& [action, names] : settings.keys) {
+    eng::ButtonBinding* button = nullptr;
+    for (auto& b : map.buttons) {
+      if (b.name == action) button = &b;
+    }
+    if (!button) {
+      problems.push_back("keys: there is no action \"" + action + "\"");
+      continue;
+    }
+    std::vector<eng::Key> bound;
+    for (const std::string& name : names) {
+      if (auto key = eng::ParseKey(name)) {
+        bound.push_back(*key);
+      } else {
+        problems.push_back("keys." + action + ": no key is called \"" + name + "\"");
+        bound.clear();
+        break;
+      }
+    }
+    if (!bound.empty()) button->keys = std::move(bound);
+  }
 }
 
 }  // namespace app

@@ -3,8 +3,13 @@
 // sensitivity and volume. Kept as JSON in the user's config folder (settings.json); the command
 // line overrides them for one run.
 
+#include <map>
 #include <string>
 #include <vector>
+
+namespace eng {
+struct InputMap;
+}
 
 namespace app {
 
@@ -17,6 +22,9 @@ struct PlayerSettings {
   bool vsync = true;
   // The online services ("host:port"); empty runs them in-process on loopback.
   std::string servicesAddress;
+  // Rebound actions: a named button of the input map ("Reload", "Crouch", "Fire1", ...) and the key
+  // names that press it ("R", "Mouse0", "PadY"), in place of its default keys.
+  std::map<std::string, std::vector<std::string>> keys;
   // The advertising identifiers; empty keeps the ones the scenes give.
   std::string adAppId, adInterstitialUnit, adLoadingInterstitialUnit, adRewardedUnit;
 };
@@ -26,6 +34,9 @@ struct PlayerSettings {
 // only when the file exists but is not a JSON object.
 bool LoadPlayerSettings(const std::string& path, PlayerSettings& settings, std::vector<std::string>& problems);
 bool SavePlayerSettings(const std::string& path, const PlayerSettings& settings, std::string* error);
+// Puts the rebound keys into `map`. An action the map does not have, or a key name it does not know,
+// is named in `problems` and that action keeps its default keys.
+void ApplyKeyBindings(const PlayerSettings& settings, eng::InputMap& map, std::vector<std::string>& problems);
 // "1280x720" into width and height; false for anything else or sizes outside 320..16384.
 bool ParseResolution(const std::string& text, int& width, int& height);
 

@@ -21,6 +21,7 @@
 #include "app/SettingsPanel.h"
 #include "app/UserFolders.h"
 #include "economy/AdSettings.h"
+#include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
 #ifdef VK_HAS_WINDOW
@@ -178,6 +179,13 @@ int main(int argc, char** argv) {
   app::RegisterStartTypes();
   eng::Runtime rt(options);
   app::AddModules(rt, headless, settings.servicesAddress);
+  if (auto* input = rt.GetModule<eng::Input>(); input && !settings.keys.empty()) {
+    eng::InputMap map = input->map();
+    std::vector<std::string> keyProblems;
+    app::ApplyKeyBindings(settings, map, keyProblems);
+    for (const std::string& p : keyProblems) std::cerr << "varnoketh: settings: " << p << "\n";
+    input->SetMap(std::move(map));
+  }
   game::DeviceAdSettings(rt) = {settings.adAppId, settings.adInterstitialUnit, settings.adLoadingInterstitialUnit,
                                 settings.adRewardedUnit};
   app::SettingsFileOf(rt).path = settingsFile;

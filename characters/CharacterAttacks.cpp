@@ -17,6 +17,7 @@
 #include "characters/CharacterSystem.h"
 #include "characters/DamageBase.h"
 #include "characters/FPSItemEquipment.h"
+#include "characters/FPSWeaponEquipment.h"
 #include "characters/RaySeams.h"
 #include "core/Quarnel.h"
 #include "engine/physics/Rigidbody.h"
@@ -120,6 +121,15 @@ void CharacterSystem::CmddoDamagebyItemIndex(glm::vec3 origin, glm::vec3 directi
     return (void)Refuse("CmddoDamagebyItemIndex", "item " + std::to_string(itemid) + " is not in the body's hands");
   }
   if (!AttacksAllowed() || !AcceptAttack("CmddoDamagebyItemIndex", origin, direction, 0.0f)) return;
+  if (FromRemoteClient()) {
+    ItemManager* catalogue = Quarnel(runtime()).itemManager.Get();
+    auto* gun = catalogue ? dynamic_cast<FPSWeaponEquipment*>(catalogue->GetFPSitem(itemid)) : nullptr;
+    // A gun fires no faster than its catalogue rate, whatever the client's copy of it says.
+    if (gun && !shotGate.Allow(runtime().time().time, gun->FireRate)) {
+      Refuse("CmddoDamagebyItemIndex", "shots closer together than the gun's FireRate");
+      return;
+    }
+  }
   RpcAll(&CharacterSystem::RpcdoDamagebyItemIndex, origin, direction, itemid, seed);
   if (Dano < 0 || Dano > 255) {
     runtime().log().Warning("CharacterSystem \"" + gameObject().name + "\": damage bonus " + std::to_string(Dano) +

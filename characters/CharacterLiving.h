@@ -14,6 +14,7 @@
 
 #include "characters/CharacterSeams.h"
 #include "characters/ConsumableSeams.h"
+#include "characters/RateGate.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/SyncVar.h"
 #include "engine/scene/FieldCodec.h"
@@ -48,6 +49,11 @@ class CharacterLiving : public eng::net::NetworkBehaviour, public SurvivalNeeds 
   void Healing(uint8_t num);
   void HealthUpdate(uint8_t amount) override { Healing(amount); }
 
+  // Owner: uses the consumable at catalogue position `itemIndex`; the host applies that item's own
+  // amounts, so no device can name them.
+  void UseItem(int itemIndex);
+  void CmdUseItem(int itemIndex);
+
   // Host: add up to the maximum.
   void CmdEatUpdate(uint8_t num);
   void CmdDrinkUpdate(uint8_t num);
@@ -75,6 +81,7 @@ class CharacterLiving : public eng::net::NetworkBehaviour, public SurvivalNeeds 
     eng::net::Cmd(t, "CmdEatUpdate", &CharacterLiving::CmdEatUpdate);
     eng::net::Cmd(t, "CmdDrinkUpdate", &CharacterLiving::CmdDrinkUpdate);
     eng::net::Cmd(t, "CmdHealthUpdate", &CharacterLiving::CmdHealthUpdate);
+    eng::net::Cmd(t, "CmdUseItem", &CharacterLiving::CmdUseItem);
     t.Method("Eating", &CharacterLiving::Eating);
     t.Method("Drinking", &CharacterLiving::Drinking);
     t.Method("Healing", &CharacterLiving::Healing);
@@ -96,6 +103,7 @@ class CharacterLiving : public eng::net::NetworkBehaviour, public SurvivalNeeds 
   void Tick();
 
   NeedClock stomachClock, hungryClock, thirstClock;
+  RateGate useGate;  // host: a client's item uses kept to the item's FireRate
 
   // The body beside this component, looked up again while missing: the body's own start may ask
   // for its health bonus before this component's start has run.

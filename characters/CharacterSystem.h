@@ -24,6 +24,7 @@
 #include "characters/BodyStatePreset.h"
 #include "characters/BodyUpgrades.h"
 #include "characters/DamageManager.h"
+#include "characters/RateGate.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Types.h"
 #include "items/ItemData.h"  // the pick-up message takes a reference to an item, which needs the type
@@ -294,6 +295,7 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   glm::quat rotationInterpolate{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 previousPosition{0.0f};
   bool warnedNoPresets = false;
+  RateGate shotGate;  // host: a client's gun shots kept to the held gun's FireRate
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "core/CoreTypes.h"
 
+#include "core/ChangeTeste.h"
+
 #include "core/CharacterCreatorCanvas.h"
 #include "core/CharacterManager.h"
 #include "core/FadeComponent.h"
@@ -38,6 +40,7 @@ void RegisterCoreTypes() {
   eng::RegisterType<Carregar>();
   eng::RegisterType<LevelShow_Tesk>();
   eng::RegisterType<StyleManager>();
+  eng::RegisterType<ChangeTeste>();
   eng::RegisterType<GameMenu>();
   eng::RegisterType<GameMenuCanvas>();
   eng::RegisterType<FadeComponent>();

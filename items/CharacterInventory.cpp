@@ -5,6 +5,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "characters/CharacterSystem.h"
+#include "characters/FPSCamera.h"
+#include "characters/PlayerView.h"
 #include "core/Quarnel.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/scene/GameObject.h"
@@ -495,9 +498,17 @@ void CharacterInventory::ApplyStarterItem() {
 
 // ---- frame
 
-void CharacterInventory::Awake() { CollectStickers(); }
+void CharacterInventory::Awake() {
+  character = gameObject().GetComponent<CharacterSystem>();
+  playerView = gameObject().GetComponent<PlayerView>();
+  CollectStickers();
+}
 
 void CharacterInventory::Start() {
+  if (PlayerView* view = playerView.Get()) {
+    FPSCamera* camera = view->FPSCamera.Get();
+    if (camera && camera->RayPointer) Pointer = camera->RayPointer;
+  }
   if (EquipStarter) ApplyStarterItem();
 }
 

@@ -9,6 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "characters/RaySeams.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/net/SyncVar.h"
 #include "engine/scene/Types.h"
@@ -21,9 +22,12 @@ class ItemManager;
 class ItemSticker;
 class ItemEquipment;
 class FPSItemEquipment;
+class FPSWeaponEquipment;
 class DetectarObjetos_Tesk;
+class CharacterSystem;
+class PlayerView;
 
-class CharacterInventory : public eng::net::NetworkBehaviour {
+class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPersonAction {
  public:
   VK_COMPONENT(CharacterInventory)
   // The scene (by build index) in which inventory text is neither produced nor applied.
@@ -34,9 +38,11 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   // An equipment text holds a few characters per attachment point; anything longer is not one of ours.
   static constexpr size_t kMaxEquipmentTextLength = 4096;
 
+  eng::Ref<CharacterSystem> character;  // the owning body; none for a container
   eng::Template DefaultHand;
   std::vector<eng::Ref<ItemSticker>> itemStickers;
   std::vector<Slot> Items;
+  eng::Ref<PlayerView> playerView;
   eng::Ref<FPSItemEquipment> FPSEquipment;
   eng::Ref<ItemEquipment> TDEquipment;
   eng::net::SyncVar<std::string> StickerTextData;
@@ -51,6 +57,7 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   eng::Ref<eng::GameObject> Pointer;
   bool EquipStarter = false;
   eng::Ref<CharacterInventory> PeerTrade;
+  eng::Ref<ItemSticker> stickerTarget;
   Slot previousPrimaryItem;
   Slot collectorAttachedTemp;
   int LateUpdateCount = 0;
@@ -111,6 +118,23 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   void CollectStickers();
   void EquipItemByCollector(const Slot& slot);
   void EquipItem(const Slot& slot);
+  bool EquipItem(const Slot& slot, const std::string& tag);
+  bool EquipItemToStickerByCollector(const Slot& slot, const std::string& tag);
+  bool EquipItemToStickerByCollector(const Slot& slot, ItemSticker* point);
+  void EquipItemByItemIndex(int position);
+  void AutoEquiping(ItemData* item);
+  void AttachFPSItemView(const eng::Template& view);
+  void SaveDataToItemCollector(FPSWeaponEquipment* weapon, const Slot& slot);
+  void SwapEquppedSticker(ItemSticker* point1, ItemSticker* point2);
+  void IsPrimaryCollectorStillExist();
+  void OnViewChanged();
+  void ToggleInUseEquipped();
+  void EquipPreviousPrimary();
+  bool IsFreeHanded() const;
+  void MeleeMode();
+  void FreeHandsChecker();
+  void EquipmentOnAction(const glm::vec3& direction, uint8_t num, uint8_t spread, uint8_t seed) override;
+  int GetCollectorFPSindex() const;
   void RemoveEquipItemByCollector(const Slot& slot);
   void UnEquipItem(const Slot& slot) { if (slot) RemoveEquipItemByCollector(slot); }
   void ToggleUseEquipped(const Slot& slot);
@@ -173,6 +197,7 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
     t.Field("LimitedSlot", &CharacterInventory::LimitedSlot);
     t.Field("FPSITENS", &CharacterInventory::FPSITENS);
     t.Field("EquipStarter", &CharacterInventory::EquipStarter);
+    t.Method("OnViewChanged", &CharacterInventory::OnViewChanged);
     eng::net::Sync(t, "StickerTextData", &CharacterInventory::StickerTextData, 1u,
                    &CharacterInventory::OnInventoryChanged);
     eng::net::Sync(t, "UpdateCount", &CharacterInventory::UpdateCount, 2u);
@@ -200,6 +225,9 @@ class CharacterInventory : public eng::net::NetworkBehaviour {
   void RaiseInventoryFull();
   void BumpUpdateCount() { UpdateCount = UpdateCount.Get() + 1; }
   ItemManager* Manager() const;
+  void LeaveOldPoint(const Slot& slot, ItemSticker* next);
+  // Puts a copy of `view` under the first-person point (which must exist) in place of what was there.
+  eng::GameObject* PlaceInHand(const eng::Template& view);
   ItemManager* SceneManager() const;  // the text readers search the scene, not the registry
   bool TextsAllowed() const;  // false in the scene without inventory texts
   void ForgetSlot(const Slot& slot);

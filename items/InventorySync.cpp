@@ -326,15 +326,7 @@ void CharacterInventory::Update() {
 
 void CharacterInventory::LateUpdate() {
   // Empty hands show the default hand.
-  ItemSticker* point = FPSObject.Get();
-  if (!point || point->transform().childCount() > 0 || !DefaultHand) return;
-  BumpUpdateCount();
-  glm::quat rotation = eng::math::Euler(point->transform().eulerAngles() + point->RotationOffset);
-  RemoveEquippedItem(point);
-  eng::GameObject* copy = runtime().Instantiate(DefaultHand, point->transform().position(), rotation, &point->transform());
-  if (!copy) return;
-  FPSEquipment = copy->GetComponent<FPSItemEquipment>();
-  point->gameObject().SendMessage("OnAttached", eng::Ref<eng::GameObject>(copy));
+  FreeHandsChecker();
 }
 
 }  // namespace game

@@ -47,7 +47,23 @@ FPSItemEquipment* ItemManager::GetFPSitem(int position) const {
   return it == ItemEquipments.end() ? nullptr : it->second.Get();
 }
 
-void ItemManager::Awake() { AssignIdentifiers(); }
+void ItemManager::Awake() {
+  AssignIdentifiers();
+  // Copies lying in the scene were made from the entries before they had their identifiers: each takes
+  // the identifier of the entry it was made from (the same name and the same held and worn templates).
+  for (ItemData* copy : runtime().FindObjectsOfType<ItemData>(true)) {
+    if (!copy->ItemID.empty() || copy->gameObject().IsTemplate()) continue;
+    for (int i = 0; i < Count(); ++i) {
+      const ItemData* entry = ItemsList[i].Get();
+      if (entry && entry->ItemName == copy->ItemName && entry->ItemFPS == copy->ItemFPS &&
+          entry->ItemEquip == copy->ItemEquip) {
+        copy->ItemID = entry->ItemID;
+        copy->ItemIndex = i;
+        break;
+      }
+    }
+  }
+}
 
 void ItemManager::AssignIdentifiers() {
   ItemEquipments.clear();

@@ -9,6 +9,7 @@
 #include "items/ItemCrafterManager.h"
 #include "items/ItemData.h"
 #include "items/ItemEquipment.h"
+#include "items/ItemEquipmentKinds.h"
 #include "items/ItemManager.h"
 #include "items/ItemSticker.h"
 #include "items/PlayerHUDCanvas.h"
@@ -21,6 +22,10 @@ void RegisterItemTypes() {
   eng::RegisterType<CharacterInventory>();
   eng::RegisterType<ItemSticker>();
   eng::RegisterType<ItemEquipment>();
+  eng::RegisterType<ItemWeaponEquipment>();
+  eng::RegisterType<ItemToggleEquipment>();
+  eng::RegisterType<StickerEffect>();
+  eng::RegisterType<WeaponEffect>();
   eng::RegisterType<FPSItemEquipment>();
   eng::RegisterType<DetectarObjetos_Tesk>();
   eng::RegisterType<PlayerHUDCanvas>();

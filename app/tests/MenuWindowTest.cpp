@@ -199,14 +199,15 @@ TEST_F(MenuWindowTest, ClickFromWelcomeToANewCharacterAndIntoTheWorld) {
   ASSERT_EQ(Scene(), "varnoketh");
   Step(1.0f);
   Shot world = Take("6_world");
-  const eng::ui::Rect screen{0, 0, float(kWidth), float(kHeight)};
   int orange = 0;
   for (size_t i = 0; i + 2 < world.rgb.size(); i += 3) {
     const uint8_t* p = &world.rgb[i];
     if (p[0] > 150 && p[1] > 70 && p[1] < 160 && p[2] < 70 && p[0] > p[1] + 40) ++orange;
   }
   EXPECT_GT(orange, 100) << "the scout's orange body stands in view";
-  EXPECT_LT(world.Count(screen, "#1B2420"), 1000) << "no menu panel left over";
+  // Above the gear lying on the ground (dark guns) where a menu panel would stand.
+  const eng::ui::Rect upper{0, 0, float(kWidth), float(kHeight) * 0.6f};
+  EXPECT_LT(world.Count(upper, "#1B2420"), 1000) << "no menu panel left over";
 
   // Escape: the pause menu over the world, with its title and buttons.
   Key(SDL_SCANCODE_ESCAPE);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "app/PlayerSettings.h"
+#include "engine/input/InputMap.h"
 
 using namespace app;
 
@@ -73,6 +74,37 @@ TEST_F(PlayerSettingsTest, BadValuesAreNamedAndSkippedGoodOnesStillRead) {
   problems.clear();
   EXPECT_FALSE(LoadPlayerSettings(path, s, problems));
   ASSERT_EQ(problems.size(), 1u);
+}
+
+// Actions rebound in the file press on their new keys only; an unknown action or key name is named and
+// leaves that action as it was, and the bindings survive writing the file back.
+TEST_F(PlayerSettingsTest, ReboundKeysReplaceTheDefaultsOfTheirActions) {
+  Write(R"({"keys": {"Reload": "T", "Crouch": ["LeftControl", "Z"], "Fly": "G", "Talk": "NoSuchKey"}})");
+  PlayerSettings s;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(LoadPlayerSettings(path, s, problems));
+  EXPECT_TRUE(problems.empty());
+  eng::InputMap map = eng::DefaultInputMap();
+  ApplyKeyBindings(s, map, problems);
+  auto keysOf = [&](const std::string& action) {
+    for (const auto& b : map.buttons) {
+      if (b.name == action) return b.keys;
+    }
+    return std::vector<eng::Key>{};
+  };
+  EXPECT_EQ(keysOf("Reload"), std::vector<eng::Key>{eng::Key::T});
+  EXPECT_EQ(keysOf("Crouch"), (std::vector<eng::Key>{eng::Key::LeftControl, eng::Key::Z}));
+  EXPECT_EQ(keysOf("Talk"), std::vector<eng::Key>{eng::Key::O}) << "a bad key name keeps the default";
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].find("Fly"), std::string::npos);
+  EXPECT_NE(problems[1].find("NoSuchKey"), std::string::npos);
+
+  std::string error;
+  ASSERT_TRUE(SavePlayerSettings(path, s, &error)) << error;
+  PlayerSettings back;
+  problems.clear();
+  ASSERT_TRUE(LoadPlayerSettings(path, back, problems));
+  EXPECT_EQ(back.keys, s.keys);
 }
 
 TEST(Resolution, TextFormsAcceptedAndRefused) {

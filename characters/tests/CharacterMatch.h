@@ -13,6 +13,7 @@
 #include "characters/CharacterTypes.h"
 #include "characters/HumanCharacter.h"
 #include "core/CoreTypes.h"
+#include "economy/EconomyTypes.h"
 #include "core/GameManager.h"
 #include "core/Quarnel.h"
 #include "engine/anim/Animator.h"
@@ -34,6 +35,8 @@ inline constexpr const char* kPlayerTemplate = "characters/TestPlayer";
 // The same body with its damage-ray component.
 inline constexpr const char* kShooterTemplate = "characters/TestShooter";
 inline constexpr const char* kWorld = "characters_world";
+// The first-person player body of the game's world.
+inline constexpr const char* kFPSPlayerTemplate = "characters/PlayerSurvivor";
 inline constexpr float kFrame = 0.02f;
 
 inline void RegisterCharacterTestTypes() {
@@ -43,6 +46,7 @@ inline void RegisterCharacterTestTypes() {
   eng::RegisterAudioTypes();
   eng::RegisterAnimTypes();
   RegisterCoreTypes();
+  RegisterEconomyTypes();  // the player kinds carry their gold
   RegisterItemTypes();
   RegisterCharacterTypes();
 }
@@ -60,6 +64,7 @@ struct CharacterDevice {
     audio = &rt.AddModule<eng::Audio>(rt);
     net->RegisterSpawnable(rt.templates().Find(kPlayerTemplate));
     net->RegisterSpawnable(rt.templates().Find(kShooterTemplate));
+    net->RegisterSpawnable(rt.templates().Find(kFPSPlayerTemplate));
     net->SetTransportFactory([&network] { return std::make_unique<eng::net::MemoryTransport>(network); });
     // The bought upgrades every device of a test starts with (a walking speed, a full health bar).
     rt.store().SetFloat("Velocidade", 2.0f);
@@ -99,10 +104,10 @@ class CharacterMatch {
   static constexpr int kPort = 7799;
   std::unique_ptr<CharacterDevice> host, client;
 
-  explicit CharacterMatch(bool withClient = true) {
+  explicit CharacterMatch(bool withClient = true, const char* world = kWorld) {
     host = std::make_unique<CharacterDevice>(network_, "host-device");
     EXPECT_TRUE(host->net->StartHost("host", kPort, 4));
-    EXPECT_TRUE(host->net->ServerChangeScene(kWorld));
+    EXPECT_TRUE(host->net->ServerChangeScene(world));
     Step(3);
     EXPECT_NE(host->Catalogue(), nullptr) << "the world scene did not load";
     if (withClient) Join();

@@ -2,6 +2,9 @@
 // page, toggling, and buttons that need the network manager doing nothing without it.
 #include <gtest/gtest.h>
 
+#include "characters/CharacterTypes.h"
+#include "characters/FPSWeaponEquipment.h"
+#include "core/ChangeTeste.h"
 #include "core/GameManager.h"
 #include "core/MainMenuManager.h"
 #include "core/tests/CoreTestSupport.h"
@@ -67,6 +70,25 @@ TEST(Panels, TheNetworkButtonsNeedTheNetworkManager) {
     EXPECT_EQ(m.menu->CurrentPanelName(), network ? "Welcome" : "FindGame");
     EXPECT_EQ(m.menu->StartType, network ? QuarnelGameType::Single : QuarnelGameType::Connect);
   }
+}
+
+// The test override sets its weapon's damage before the first frame, and without a weapon does nothing.
+TEST(WeaponOverride, SetsTheDamageOfItsWeaponOnce) {
+  RegisterCharacterTypes();
+  auto rt = MakeDevice();
+  LoadScene(*rt, "override",
+            json::array({{{"name", "Gun"}, {"components", json::array({{{"type", "FPSWeaponEquipment"}, {"Damage", 7}}})}},
+                         {{"name", "Override"}, {"components", json::array({{{"type", "ChangeTeste"}, {"Mudar", "Gun"}}})}},
+                         Obj("ChangeTeste")}));
+  auto* gun = rt->FindObjectOfType<FPSWeaponEquipment>();
+  ASSERT_NE(gun, nullptr);
+  EXPECT_FLOAT_EQ(gun->Damage, 7.0f) << "untouched until the first frame";
+  rt->Step(0.02f);
+  EXPECT_FLOAT_EQ(gun->Damage, ChangeTeste::kTestDamage);
+  gun->Damage = 3.0f;
+  rt->Step(0.02f);
+  EXPECT_FLOAT_EQ(gun->Damage, 3.0f) << "set once, not every frame";
+  EXPECT_EQ(rt->log().Count("error"), 0u);
 }
 
 }  // namespace

@@ -62,6 +62,14 @@ InputMap DefaultInputMap() {
       {"Submit", {Key::Return, Key::KeypadEnter, Key::PadStart}},
       {"Cancel", {Key::Escape, Key::PadB}},
       {"Touch Fire1", {}},
+      // The player's actions; a settings file may bind them to other keys.
+      {"Crouch", {Key::C, Key::PadRightStick}},
+      {"Interact", {Key::F, Key::PadX}},
+      {"Talk", {Key::O}},
+      {"Sprint", {Key::LeftShift, Key::PadLeftStick}},
+      {"SwitchView", {Key::V, Key::PadBack}},
+      {"SwitchSide", {Key::B}},
+      {"Reload", {Key::R, Key::PadY}},
   };
   return map;
 }

@@ -3,6 +3,7 @@
 #include "engine/physics/CharacterController.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -34,6 +35,31 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
+// Every contact along a sweep, not only the nearest: the settle below judges the ground from all of
+// them, since a wall touched at the start of the sweep is nearer than the floor under the feet.
+struct AllSweepCallback : btCollisionWorld::ConvexResultCallback {
+  struct Contact {
+    float fraction;
+    glm::vec3 normal;
+  };
+  QueryFilter filter;
+  btVector3 motion;
+  std::vector<Contact> contacts;
+  explicit AllSweepCallback(const btVector3& m) : motion(m) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(motion) >= 0.0f) return m_closestHitFraction;
+    contacts.push_back({static_cast<float>(r.m_hitFraction), glm::normalize(ToGlm(n))});
+    return m_closestHitFraction;  // keep collecting
+  }
+};
+
 struct SweepResult {
   bool hit = false;
   float fraction = 1.0f;
@@ -57,27 +83,70 @@ SweepResult Sweep(WorldImpl& im, const btConvexShape& shape, const btCollisionOb
   return out;
 }
 
+// The settle: how far down the capsule may go and whether what stops it is ground. A contact whose
+// surface is upright (a wall beside the body) does not hold it up; among the contacts at the stopping
+// point, any that is flat enough to stand on makes it grounded.
+struct SettleResult {
+  bool hit = false;
+  float fraction = 1.0f;
+  bool grounded = false;
+};
+
+// `drop` > 0 sweeps down, < 0 up (the lift, where only a ceiling stops the body).
+SettleResult SweepVertical(WorldImpl& im, const btConvexShape& shape, const btCollisionObject* self, int mask,
+                           const glm::vec3& from, float drop, float minWalkY, float skin) {
+  SettleResult out;
+  if (drop == 0.0f) return out;
+  const float sign = drop > 0.0f ? 1.0f : -1.0f;
+  drop = std::abs(drop);
+  btTransform a(btQuaternion::getIdentity(), ToBt(from));
+  btTransform b(btQuaternion::getIdentity(), ToBt(from - glm::vec3(0.0f, sign * drop, 0.0f)));
+  AllSweepCallback cb(b.getOrigin() - a.getOrigin());
+  cb.filter.layerMask = mask;
+  cb.filter.hitTriggers = false;
+  cb.filter.ignore = self;
+  im.world.convexSweepTest(&shape, a, b, cb, 0.0f);
+  constexpr float kUpright = 0.05f;  // a surface this close to vertical only touches the side
+  for (const auto& c : cb.contacts) {
+    if (c.normal.y * sign <= kUpright) continue;
+    if (!out.hit || c.fraction < out.fraction) out.fraction = c.fraction;
+    out.hit = true;
+  }
+  if (!out.hit) return out;
+  const float tolerance = skin / drop;
+  for (const auto& c : cb.contacts) {
+    if (sign > 0.0f && c.fraction <= out.fraction + tolerance && c.normal.y >= minWalkY) out.grounded = true;
+  }
+  return out;
+}
+
 // Moves sideways by `motion`, sliding along what it hits; steep surfaces act as upright walls.
 glm::vec3 Slide(WorldImpl& im, const btConvexShape& shape, const btCollisionObject* self, int mask, glm::vec3 p,
                 const glm::vec3& motion, float minWalkY, float skin, unsigned& flags) {
   glm::vec3 remaining = motion;
   for (int i = 0; i < kSlideIterations && glm::dot(remaining, remaining) > 1e-10f; ++i) {
-    SweepResult r = Sweep(im, shape, self, mask, p, p + remaining);
-    if (!r.hit) {
+    const float len = glm::length(remaining);
+    const glm::vec3 dir = remaining / len;
+    // Swept a skin further than the motion: a sweep that ends exactly touching a surface reports
+    // nothing, and the next one would start inside the gap the skin should keep.
+    SweepResult r = Sweep(im, shape, self, mask, p, p + dir * (len + skin));
+    glm::vec3 n = r.normal;
+    if (r.hit && n.y < minWalkY) {
+      n.y = 0.0f;
+      float nl = glm::length(n);
+      n = nl > 1e-6f ? n / nl : -dir;
+    }
+    // Stop where the gap across the surface (not along the motion) is the skin width; from closer
+    // than that, step back out to it.
+    const float into = r.hit ? std::max(-glm::dot(dir, n), 0.05f) : 1.0f;
+    const float travel = r.hit ? std::clamp((len + skin) * r.fraction - skin / into, -skin, len) : len;
+    if (travel >= len) {
       p += remaining;
       break;
     }
-    const float len = glm::length(remaining);
-    const float travel = std::max(len * r.fraction - skin, 0.0f);
-    p += remaining / len * travel;
-    glm::vec3 n = r.normal;
-    if (n.y < minWalkY) {
-      n.y = 0.0f;
-      float nl = glm::length(n);
-      n = nl > 1e-6f ? n / nl : -remaining / len;
-      flags |= kCollidedSides;
-    }
-    glm::vec3 rest = remaining / len * (len - travel);
+    if (r.normal.y < minWalkY) flags |= kCollidedSides;
+    p += dir * travel;
+    glm::vec3 rest = dir * (len - std::max(travel, 0.0f));
     rest -= n * glm::dot(rest, n);
     rest.y = 0.0f;  // sideways motion never lifts the body; the step and the settle do that
     remaining = rest;
@@ -157,7 +226,7 @@ unsigned CharacterController::Move(const glm::vec3& motion) {
   float lift = stepUp + rise;
   float lifted = 0.0f;
   if (lift > 0.0f) {
-    SweepResult r = Sweep(im, shape, self, mask, p, p + up * lift);
+    SettleResult r = SweepVertical(im, shape, self, mask, p, -lift, minWalkY, skin);
     float travel = r.hit ? std::max(lift * r.fraction - skin, 0.0f) : lift;
     if (r.hit) flags |= kCollidedAbove;
     p += up * travel;
@@ -189,11 +258,11 @@ unsigned CharacterController::Move(const glm::vec3& motion) {
   const float drop = lifted - rise + fall + snap;
   bool grounded = false;
   if (drop > 0.0f) {
-    SweepResult r = Sweep(im, shape, self, mask, p, p - up * drop);
+    SettleResult r = SweepVertical(im, shape, self, mask, p, drop, minWalkY, skin);
     if (r.hit) {
       p -= up * std::max(drop * r.fraction - skin, 0.0f);
       flags |= kCollidedBelow;
-      grounded = r.normal.y >= minWalkY;
+      grounded = r.grounded;
     } else {
       p -= up * (drop - snap);
     }

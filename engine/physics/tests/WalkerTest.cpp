@@ -48,6 +48,47 @@ TEST_F(Walker, ClimbsAStepAndStopsAtAWall) {
   EXPECT_NEAR(cc->transform().position().z, 8.5f - cc->Radius, 0.05f);
 }
 
+// Pressed against a wall the walker still stands on the floor, keeps its skin's gap to the wall and
+// can jump: the wall it touches is no reason to think it is falling.
+TEST_F(Walker, BesideAWallItStaysGroundedAndCanJump) {
+  Box("wall", {0, 1.5f, 3}, {8, 3, 1});  // face at z = 2.5
+  struct Case {
+    const char* what;
+    glm::vec3 push;  // per step, besides gravity
+  };
+  const Case cases[] = {
+      // A motor walking at 1 m/s, 50 steps a second, presses 2 cm a step with a gravity term of 4 mm.
+      {"slowly straight into the wall", {0, 0, 0.02f}},
+      {"slowly at a slant along it", {0.03f, 0, 0.02f}},
+      {"briskly into the wall", {0, 0, 0.1f}},
+      {"standing still against it", {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CharacterController* cc = Walkman({0, 0, 1.0f});
+    cc->SetShape(1.8f, 0.3f, {0, 0.9f, 0});  // a player's body
+    Walk(cc, {0, 0, 0.1f}, 20);  // up against the wall first
+    int airborne = 0;
+    for (int i = 0; i < 40; ++i) {
+      cc->Move(c.push + glm::vec3(0, -0.004f, 0));
+      if (!cc->isGrounded()) ++airborne;
+    }
+    EXPECT_EQ(airborne, 0);
+    const float gap = 2.5f - (cc->transform().position().z + cc->Radius);
+    EXPECT_GE(gap, cc->SkinWidth - 1e-4f);
+    EXPECT_LE(gap, cc->SkinWidth + 0.01f);
+
+    // A jump: up for a while, then gravity brings it back onto the floor, still beside the wall.
+    for (int i = 0; i < 10; ++i) cc->Move(c.push + glm::vec3(0, 0.1f, 0));
+    EXPECT_FALSE(cc->isGrounded());
+    EXPECT_GT(cc->transform().position().y, 0.8f);
+    for (int i = 0; i < 40 && !cc->isGrounded(); ++i) cc->Move(c.push + glm::vec3(0, -0.1f, 0));
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_NEAR(cc->transform().position().y, 0.0f, 0.05f);
+    rt.DestroyImmediate(&cc->gameObject());
+  }
+}
+
 TEST_F(Walker, StepHeightAndSlopeLimitDecideWhatCanBeClimbed) {
   struct Case {
     const char* what;

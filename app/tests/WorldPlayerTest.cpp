@@ -1,0 +1,108 @@
+// The world "varnoketh" entered alone as the command line does: the player's first-person body walks
+// where the keys say, picks up the gear lying in front of it and fires the rifle.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "app/GameStart.h"
+#include "app/GameTypes.h"
+#include "characters/CharacterFootStep.h"
+#include "characters/CharacterSystem.h"
+#include "characters/FPSWeaponEquipment.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "items/CharacterInventory.h"
+#include "items/ItemData.h"
+
+namespace {
+
+game::CharacterSystem* LocalBody(eng::Runtime& rt) {
+  for (game::CharacterSystem* body : rt.FindObjectsOfType<game::CharacterSystem>()) {
+    if (body->IsMine) return body;
+  }
+  return nullptr;
+}
+
+TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  // As "varnoketh --scene varnoketh" does: from the menu scene straight into a game alone.
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);  // the body settles and its record is applied
+
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr) << "the world made the player's body";
+  // Well behind the gear, so the walk does not cross it, and clear of the world's eye.
+  body->transform().SetPosition(glm::vec3(3.0f, body->transform().position().y, -12.0f));
+  rt.Step(0.02f);
+  const glm::vec3 start = body->transform().position();
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 50; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  const glm::vec3 end = body->transform().position();
+  EXPECT_GT(end.z - start.z, 1.0f) << "a second of walking forward";
+  EXPECT_NEAR(end.x, start.x, 0.1f);
+  EXPECT_NEAR(end.y, start.y, 0.1f) << "it keeps to the flat ground";
+  EXPECT_GT(body->gameObject().GetComponent<game::CharacterFootStep>()->StepsPlayed, 0) << "steps are heard";
+
+  // Backing through the spot where the world's look-around eye stands: nothing unseen blocks it.
+  const eng::GameObject* eye = rt.Find("Main Camera");
+  ASSERT_NE(eye, nullptr);
+  const glm::vec3 eyeAt = eye->transform().position();
+  body->transform().SetPosition(glm::vec3(eyeAt.x, body->transform().position().y, eyeAt.z + 1.0f));
+  rt.Step(0.02f);
+  input->KeyDown(eng::Key::S);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::S);
+  rt.Step(0.02f);
+  EXPECT_LT(body->transform().position().z, eyeAt.z - 1.0f) << "walked through where the eye stands";
+  EXPECT_NEAR(body->transform().position().x, eyeAt.x, 0.2f);
+
+  // The gear lies in a row just ahead; the rifle comes into the hands when it is taken.
+  game::ItemData* rifle = nullptr;
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Rifle") rifle = item;
+  }
+  ASSERT_NE(rifle, nullptr);
+  EXPECT_LT(glm::length(rifle->transform().position() - start), 8.0f) << "near where the player starts";
+  // Walk up to it, look down at it and press F.
+  const glm::vec3 at = rifle->transform().position();
+  body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.2f));
+  input->KeyDown(eng::Key::Mouse0);  // a click takes the pointer for looking
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::Mouse0);
+  rt.Step(0.02f);
+  input->MouseMotion(0, 165);  // pointer travel down: look some 50 degrees down, at the rifle
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  input->KeyDown(eng::Key::F);
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::F);
+  for (int i = 0; i < 80; ++i) rt.Step(0.02f);
+  auto* gun = body->inventory->FPSEquipment ? body->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>() : nullptr;
+  ASSERT_NE(gun, nullptr);
+  const int before = gun->Ammo;
+  input->KeyDown(eng::Key::Mouse0);
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  input->KeyUp(eng::Key::Mouse0);
+  rt.Step(0.02f);
+  EXPECT_LT(gun->Ammo, before);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+}  // namespace
