@@ -20,16 +20,31 @@
 
 namespace {
 
+// A device with every module the game has, on the game's own data.
+struct Device {
+  static eng::RuntimeOptions Options() {
+    eng::RuntimeOptions options;
+    options.dataDir = VK_DATA_DIR;
+    options.echoLevel = eng::LogLevel::Off;
+    return options;
+  }
+  eng::Runtime rt{Options()};
+  eng::Runtime::Scope scope{rt};
+  Device() {
+    app::RegisterGameTypes();
+    app::AddModules(rt, true);
+  }
+  ::testing::AssertionResult Load(const std::string& scene) {
+    std::string error;
+    if (rt.scenes().LoadSceneNow(scene, &error)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error;
+  }
+};
+
 TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  Device device;
+  eng::Runtime& rt = device.rt;
+  ASSERT_TRUE(device.Load("varnoketh"));
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);  // settle onto the ground
 
   eng::GameObject* eye = rt.Find("Main Camera");
@@ -50,15 +65,9 @@ TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
 
 // The coin in front of the start is taken by walking into it; the balance shows top right.
 TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  Device device;
+  eng::Runtime& rt = device.rt;
+  ASSERT_TRUE(device.Load("varnoketh"));
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);
   EXPECT_EQ(rt.store().GetInt("Gold"), 0);
   auto* input = rt.GetModule<eng::Input>();
@@ -78,15 +87,9 @@ TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
 // A player standing in the town: the nearest zombie finds it on the navigation mesh and walks at
 // it with its figure's walk, the ring's spawners fill up around it, and the wolves live.
 TEST(WorldScene, ZombiesHuntAPlayerAndTheRingSpawnsAroundIt) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("varnoketh", &error)) << error;
+  Device device;
+  eng::Runtime& rt = device.rt;
+  ASSERT_TRUE(device.Load("varnoketh"));
   auto* nav = rt.GetModule<eng::Navigation>();
   for (int i = 0; i < 600 && !nav->HasNavMesh(); ++i) rt.Step(0.02f);
   ASSERT_TRUE(nav->HasNavMesh()) << "the town's mesh was not baked";
@@ -122,15 +125,9 @@ TEST(WorldScene, ZombiesHuntAPlayerAndTheRingSpawnsAroundIt) {
 
 // The menu's shop button opens the skin shop over the menu.
 TEST(MenuShops, TheShopButtonOpensTheSkinShop) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  Device device;
+  eng::Runtime& rt = device.rt;
+  ASSERT_TRUE(device.Load("mainmenu"));
   rt.Step(0.02f);
   eng::GameObject* button = rt.Find("UI/Welcome/Shop");
   ASSERT_NE(button, nullptr);
