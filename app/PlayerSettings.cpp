@@ -99,9 +99,22 @@ bool LoadPlayerSettings(const std::string& path, PlayerSettings& s, std::vector<
       s.keys[it.key()] = std::move(names);
     }
   }
+  auto text = [&](const char* key, std::string& out) {
+    if (!doc.contains(key)) return;
+    if (!doc[key].is_string()) {
+      problems.push_back(std::string(key) + " must be text");
+      return;
+    }
+    out = doc[key].get<std::string>();
+  };
+  text("adAppId", s.adAppId);
+  text("adInterstitialUnit", s.adInterstitialUnit);
+  text("adLoadingInterstitialUnit", s.adLoadingInterstitialUnit);
+  text("adRewardedUnit", s.adRewardedUnit);
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     static const char* kKnown[] = {"fullscreen", "vsync", "mouseSensitivity", "volume", "resolution",
-                                   "servicesAddress", "keys"};
+                                   "servicesAddress", "keys", "adAppId", "adInterstitialUnit",
+                                   "adLoadingInterstitialUnit", "adRewardedUnit"};
     bool known = false;
     for (const char* k : kKnown) known = known || it.key() == k;
     if (!known) problems.push_back("unknown setting \"" + it.key() + "\"");
@@ -117,6 +130,12 @@ bool SavePlayerSettings(const std::string& path, const PlayerSettings& s, std::s
                         {"vsync", s.vsync},
                         {"servicesAddress", s.servicesAddress}};
   if (!s.keys.empty()) doc["keys"] = s.keys;
+  for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"adAppId", &s.adAppId},
+                                   {"adInterstitialUnit", &s.adInterstitialUnit},
+                                   {"adLoadingInterstitialUnit", &s.adLoadingInterstitialUnit},
+                                   {"adRewardedUnit", &s.adRewardedUnit}}) {
+    if (!value->empty()) doc[key] = *value;
+  }
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   // Written beside and renamed over, so a crash never leaves half a settings file.

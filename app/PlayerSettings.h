@@ -25,6 +25,8 @@ struct PlayerSettings {
   // Rebound actions: a named button of the input map ("Reload", "Crouch", "Fire1", ...) and the key
   // names that press it ("R", "Mouse0", "PadY"), in place of its default keys.
   std::map<std::string, std::vector<std::string>> keys;
+  // The advertising identifiers; empty keeps the ones the scenes give.
+  std::string adAppId, adInterstitialUnit, adLoadingInterstitialUnit, adRewardedUnit;
 };
 
 // Reads `path` over `settings`. A missing file is no error (the defaults stand); a value of the

@@ -20,6 +20,7 @@
 #include "app/PlayerSettings.h"
 #include "app/SettingsPanel.h"
 #include "app/UserFolders.h"
+#include "economy/AdSettings.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Scenes.h"
@@ -185,6 +186,8 @@ int main(int argc, char** argv) {
     for (const std::string& p : keyProblems) std::cerr << "varnoketh: settings: " << p << "\n";
     input->SetMap(std::move(map));
   }
+  game::DeviceAdSettings(rt) = {settings.adAppId, settings.adInterstitialUnit, settings.adLoadingInterstitialUnit,
+                                settings.adRewardedUnit};
   app::SettingsFileOf(rt).path = settingsFile;
 
 #ifdef VK_HAS_WINDOW

@@ -123,6 +123,21 @@ void DamageManager::RpcRespawn(uint8_t team, int32_t spawner) {
 
 void DamageManager::OnRespawn() { alreadyDead = false; }
 
+// The layer already refuses a command on a body the sender does not own; what is left to check is
+// that the body is dead, so a revive can neither heal a living body nor come twice for one death.
+void DamageManager::CmdRevive() {
+  if (HP.Get() != 0 || IsAlive) return (void)Refuse("CmdRevive", "the body is alive");
+  HP = HPmax;
+  RpcAll(&DamageManager::RpcRevive);
+}
+
+void DamageManager::RpcRevive() {
+  if (!IsAlive) SetEnable(true);
+  alreadyDead = false;
+  // The grace after a revive belongs to the device that plays the body.
+  if (isLocalPlayer()) gameObject().SendMessage("Invulneravel");
+}
+
 // ---- showing and hiding ---------------------------------------------------------------------------
 
 void DamageManager::SetEnable(bool enable) {

@@ -74,6 +74,11 @@ class DamageManager : public eng::net::NetworkBehaviour {
   void ReSpawn(int32_t spawner);
   void CmdRespawn(uint8_t team, int32_t spawner);
   void RpcRespawn(uint8_t team, int32_t spawner);
+  // Back from the dead where it fell, at full hit points (the reward of a video): the owner asks,
+  // the host decides.
+  void Revive() { Command(&DamageManager::CmdRevive); }
+  void CmdRevive();
+  void RpcRevive();
 
   // The dead body.
   void SpawnDeadBody();
@@ -120,6 +125,8 @@ class DamageManager : public eng::net::NetworkBehaviour {
     eng::net::Rpc(t, "RpcODead", &DamageManager::RpcODead);
     eng::net::Cmd(t, "CmdRespawn", &DamageManager::CmdRespawn);
     eng::net::Rpc(t, "RpcRespawn", &DamageManager::RpcRespawn);
+    eng::net::Cmd(t, "CmdRevive", &DamageManager::CmdRevive);
+    eng::net::Rpc(t, "RpcRevive", &DamageManager::RpcRevive);
     t.Method("DirectDamage", &DamageManager::DirectDamage);
   }
 

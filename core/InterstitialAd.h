@@ -1,7 +1,6 @@
 #pragma once
 // The full-screen advertisement the menu shows while a game starts. The advertising component on
-// "ADInit" implements it; until that exists the start scene carries RecordedInterstitial, which only
-// counts and logs what would have been shown.
+// "ADInit" implements it; RecordedInterstitial only counts and logs what would have been shown.
 #include "engine/scene/Component.h"
 #include "engine/scene/Types.h"
 

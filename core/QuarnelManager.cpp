@@ -5,6 +5,7 @@
 #include "core/LevelManager.h"
 #include "core/Quarnel.h"
 #include "engine/runtime/Runtime.h"
+#include "items/ItemCrafterManager.h"
 #include "items/ItemManager.h"
 #include "items/PlayerHUDCanvas.h"
 #include "network/GameNetwork.h"
@@ -21,8 +22,8 @@ void QuarnelManager::Awake() {
   q.gameManager = rt.FindObjectOfType<GameManager>();
   q.characterManager = rt.FindObjectOfType<CharacterManager>();
   q.itemManager = rt.FindObjectOfType<ItemManager>();
-  // Not built yet, so never found: the crafting manager, the enemy registry.
-  q.itemCraftManager.Reset();
+  q.itemCraftManager = rt.FindObjectOfType<ItemCrafterManager>();
+  // Not built yet, so never found: the enemy registry.
   q.playerManager = rt.FindObjectOfType<PlayerManager>();
   q.playerSave = rt.FindObjectOfType<PlayerSave>();
   q.levelManager = rt.FindObjectOfType<LevelManager>();

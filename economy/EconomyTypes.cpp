@@ -3,7 +3,14 @@
 #include "economy/Botoes.h"
 #include "economy/Coin.h"
 #include "economy/GoldSystem.h"
+#include "economy/ADSHOW.h"
+#include "economy/AdmobTesk.h"
+#include "economy/DailyGiftController.h"
+#include "economy/DailyGiftItem.h"
+#include "economy/GoldPremiado.h"
+#include "economy/IntegrationDailyRewards.h"
 #include "economy/LinkActive.h"
+#include "economy/RewardedVideo.h"
 #include "economy/Moregames.h"
 #include "economy/RateSystem.h"
 #include "economy/ShopScreens.h"
@@ -35,6 +42,14 @@ void RegisterEconomyTypes() {
   eng::RegisterType<TextureControl>();
   eng::RegisterType<Botoes>();
   eng::RegisterType<ShopScreens>();
+  eng::RegisterType<AdmobTesk>();
+  eng::RegisterType<ADSHOW>();
+  eng::RegisterType<RewardedVideo>();
+  eng::RegisterType<GoldPremiado>();
+  eng::RegisterType<eng::rewards::DailyRewards>();
+  eng::RegisterType<DailyGiftController>();
+  eng::RegisterType<DailyGiftItem>();
+  eng::RegisterType<IntegrationDailyRewards>();
 }
 
 }  // namespace game

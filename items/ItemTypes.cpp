@@ -3,6 +3,10 @@
 #include "characters/FPSItemEquipment.h"
 #include "items/CharacterInventory.h"
 #include "items/DetectarObjetos_Tesk.h"
+#include "characters/ValueBar.h"
+#include "items/GUICrafting.h"
+#include "items/ItemCooker.h"
+#include "items/ItemCrafterManager.h"
 #include "items/ItemData.h"
 #include "items/ItemEquipment.h"
 #include "items/ItemEquipmentKinds.h"
@@ -25,6 +29,10 @@ void RegisterItemTypes() {
   eng::RegisterType<FPSItemEquipment>();
   eng::RegisterType<DetectarObjetos_Tesk>();
   eng::RegisterType<PlayerHUDCanvas>();
+  eng::RegisterType<ItemCrafterManager>();
+  eng::RegisterType<ItemCooker>();
+  eng::RegisterType<GUICrafting>();
+  eng::RegisterType<ValueBar>();
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "core/GameManager.h"
 #include "core/GameMenu.h"
 #include "core/GUICharacterPresetLoader.h"
+#include "engine/ads/Ads.h"
 #include "core/InterstitialAd.h"
 #include "core/MainMenuManager.h"
 #include "core/Quarnel.h"
@@ -144,14 +145,16 @@ TEST(StartScene, OpensTheMenuAfterEightSecondsAndKeepsTheAdvertisingObject) {
   ASSERT_NE(g.rt.Find("ADInit"), nullptr) << "the advertising object outlives the start scene";
   EXPECT_NE(g.menu()->anuncio.Get(), nullptr);
 
-  // Entering the world shows the interstitial two seconds in (to the stand-in, which only counts).
-  auto* ad = g.rt.Find("ADInit")->GetComponent<game::RecordedInterstitial>();
+  // Entering the world shows the interstitial two seconds in.
+  auto* ads = g.rt.GetModule<eng::ads::AdService>();
+  ASSERT_NE(ads, nullptr);
   g.Press("UI/Welcome/Play");
   g.Press("UI/EnterWorld/Enter");
   g.StepSeconds(1.9f);
-  EXPECT_EQ(ad->Shown, 0);
+  EXPECT_EQ(ads->Showing(), nullptr);
   g.StepSeconds(0.2f);
-  EXPECT_EQ(ad->Shown, 1);
+  ASSERT_NE(ads->Showing(), nullptr);
+  EXPECT_EQ(ads->Showing()->UnitId(), "varnoketh-interstitial");
 }
 
 TEST(MainMenu, FirstStartMakesACharacterChoosesItAndEntersTheWorldOnce) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/GameTypes.h"
+#include "economy/DailyGiftController.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scenes.h"
@@ -218,3 +219,33 @@ TEST_F(MenuWindowTest, ClickFromWelcomeToANewCharacterAndIntoTheWorld) {
 }
 
 }  // namespace
+
+TEST_F(MenuWindowTest, TheDailyGiftPanelOffersTheFirstDayAndTheGoldVideoShowsOnceReady) {
+  {
+    eng::Runtime::Scope scope(*rt);
+    std::string error;
+    ASSERT_TRUE(rt->scenes().LoadSceneNow("mainmenu", &error)) << error;
+  }
+  Step(2.0f);
+  Shot welcome = Take("gift_0_welcome");
+  const eng::ui::Rect video = RectOf("UI/Welcome/GoldVideo");
+  EXPECT_GT(welcome.Count(video, "#8A6D1F"), int(video.width * video.height / 3)) << "the gold video offer";
+
+  Click("UI/Welcome/DailyGift");
+  ASSERT_TRUE(rt->Find("UI/DailyGift")) << "the gift panel";
+  auto* gift = rt->Find("UI/DailyGift")->GetComponent<game::DailyGiftController>();
+  ASSERT_NE(gift, nullptr);
+  // The time service runs in-process; its answer comes back within a few frames.
+  for (int i = 0; i < 200 && !gift->Decided(); ++i) Step(0.02f);
+  ASSERT_TRUE(gift->Decided());
+  Shot panel = Take("gift_1_panel");
+  EXPECT_GT(panel.Count(RectOf("UI/DailyGift/Tile1/Claim"), "#3C5A3A"), 2000) << "day 1 can be claimed";
+  EXPECT_GT(panel.Count(RectOf("UI/DailyGift/Tile1/Gift"), "#FFD180", 40), 30) << "10 GOLDS";
+  EXPECT_EQ(rt->Find("UI/DailyGift/Tile2/Claim"), nullptr) << "day 2 waits";
+
+  const int before = rt->store().GetInt("Gold");
+  Click("UI/DailyGift/Tile1/Claim");
+  EXPECT_EQ(rt->store().GetInt("Gold"), before + 10);
+  Shot claimed = Take("gift_2_claimed");
+  EXPECT_GT(claimed.Count(RectOf("UI/DailyGift/Tile1"), "#2E4A2C"), 10000) << "day 1 shows as claimed";
+}

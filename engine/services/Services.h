@@ -6,3 +6,4 @@
 #include "engine/services/MatchRegistry.h"
 #include "engine/services/ServicesClient.h"
 #include "engine/services/ServicesServer.h"
+#include "engine/services/WebRequest.h"

@@ -8,6 +8,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/window/Font.h"
 #include "engine/window/Gl.h"
+#include "engine/ads/Ads.h"
 #include "engine/window/Overlay2D.h"
 #include "engine/window/SceneRenderer.h"
 #include "engine/window/Screenshot.h"
@@ -182,6 +183,14 @@ void WindowModule::DrawFrame() {
   if (cameras.empty()) drawing_->overlay.Text(*drawing_->font, "No camera", 20, {16, 16}, Color{1, 1, 1, 1});
   if (auto* gui = rt_.GetModule<ui::Gui>()) drawing_->painter.Draw(*gui, drawing_->overlay, TextFonts(*drawing_->font, drawing_->bold.get()), *drawing_->textures);
   if (overlayDrawer_) overlayDrawer_(drawing_->overlay, *drawing_->font);
+  // An advertisement covers everything while it shows; this build has only its placeholder.
+  if (auto* ads = rt_.GetModule<ads::AdService>(); ads && ads->Showing()) {
+    const ads::Ad& ad = *ads->Showing();
+    drawing_->overlay.Rect({0, 0}, {static_cast<float>(w), static_cast<float>(h)}, kAdBackground);
+    const float size = std::max(16.0f, static_cast<float>(h) / 12.0f);
+    drawing_->overlay.Text(*drawing_->font, ad.Rewarded() ? "Rewarded video" : "Advertisement", static_cast<int>(size),
+                           {size, static_cast<float>(h) / 2.0f - size}, Color{1, 1, 1, 1});
+  }
   drawing_->overlay.End();
   std::string glError = gl::TakeError();
   if (!glError.empty()) rt_.log().Warning("drawing the frame: " + glError);

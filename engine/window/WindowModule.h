@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/runtime/Module.h"
+#include "engine/scene/FieldCodec.h"
 #include "engine/window/Window.h"
 
 namespace eng {
@@ -42,6 +43,8 @@ struct FrontEndOptions {
 
 class WindowModule : public Module {
  public:
+  // The placeholder an advertisement shows as: dark grey over the whole window, with its kind written on it.
+  static constexpr Color kAdBackground{0.125f, 0.125f, 0.125f, 1.0f};
   // Opens the window and adds the module to `rt`; null with the reason when no window can be had.
   static WindowModule* Attach(Runtime& rt, const FrontEndOptions& options, std::string* error);
   // The GL-side parts, made before the module joins the runtime so a failure leaves no module.

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <stb_image.h>
 
+#include "engine/ads/Ads.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
@@ -282,3 +283,36 @@ TEST_F(XvfbRenderTest, APlayingToneReachesTheOutput) {
 }
 
 }  // namespace
+
+// An advertisement showing covers the whole window with its placeholder, text on it, until it ends.
+TEST_F(XvfbRenderTest, AnAdvertisementCoversTheWindowWhileItShows) {
+  auto& ads = rt.AddModule<ads::AdService>(rt);
+  auto interstitial = ads.CreateInterstitial("unit");
+  interstitial->Load();
+  rt.RunFor(1.0, 0.1f);
+  ASSERT_TRUE(interstitial->IsLoaded());
+  interstitial->Show();
+  std::vector<uint8_t> shown = Shoot();
+  ASSERT_FALSE(shown.empty()) << front->LastScreenshotError();
+  auto at = [&](const std::vector<uint8_t>& rgb, int x, int y) {
+    const uint8_t* p = rgb.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
+    return Pixel{p[0], p[1], p[2]};
+  };
+  const int grey = static_cast<int>(WindowModule::kAdBackground.r * 255.0f + 0.5f);
+  int white = 0, placeholder = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      Pixel p = at(shown, x, y);
+      white += p.r > 200 && p.g > 200 && p.b > 200;
+      placeholder += std::abs(p.r - grey) <= 3 && std::abs(p.g - grey) <= 3 && std::abs(p.b - grey) <= 3;
+    }
+  }
+  EXPECT_GT(placeholder, kWidth * kHeight * 8 / 10) << "neither the cube nor the sky shows through";
+  EXPECT_GT(white, 100) << "the placeholder says what it is";
+
+  rt.RunFor(4.0, 0.1f);  // it ends
+  std::vector<uint8_t> after = Shoot();
+  ASSERT_FALSE(after.empty());
+  Pixel corner = at(after, kWidth - 2, kHeight - 2);
+  EXPECT_NEAR(corner.b, 0xE6, 3) << "the sky is back";
+}
