@@ -180,7 +180,7 @@ TEST(Restart, AKilledGameLeavesAWholeRecord) {
     Process game({kGame, "--headless", "--scene", "varnoketh", "--user-dir", f / "user", "--log-level", "info"});
     // A save's log line comes before its frame is committed: after the second, the first is on disk.
     const int saves = std::uniform_int_distribution<int>(2, 7)(random);
-    ASSERT_TRUE(game.ReadUntil([&](const std::string& out) { return Occurrences(out, "SAVE : HAS KEY") >= saves; }))
+    ASSERT_TRUE(game.ReadUntil([&](const std::string& out) { return Occurrences(out, "SAVE : HAS KEY") >= saves; }, 60.0))
         << game.output();
     game.Signal(SIGKILL);
     EXPECT_EQ(game.Finish(), 128 + SIGKILL);
@@ -196,11 +196,18 @@ TEST(Restart, AKilledGameLeavesAWholeRecord) {
     EXPECT_TRUE(store->HasKey("ITEM_" + record));
     EXPECT_TRUE(store->HasKey("EQUIP_" + record));
     EXPECT_TRUE(store->HasKey("FPSINDEX" + record));
-    EXPECT_EQ(eng::fmt::Split(store->GetString("POS" + record), ']').size(), 3u);
-    EXPECT_EQ(store->GetString("LEVELNAME" + record), "varnoketh");
-    EXPECT_GT(store->GetInt("HEALTH" + record), 0);
-    EXPECT_GT(store->GetInt("FOOD" + record), 0);
-    EXPECT_GT(store->GetInt("WATER" + record), 0);
+    // Zombies hunt the idle player: killed after a death, the record is the reset one, all of a piece.
+    if (store->GetInt("HEALTH" + record) == 0) {
+      EXPECT_EQ(store->GetString("LEVELNAME" + record), "");
+      EXPECT_EQ(store->GetString("POS" + record), "");
+      EXPECT_EQ(store->GetInt("FOOD" + record), 0);
+      EXPECT_EQ(store->GetInt("WATER" + record), 0);
+    } else {
+      EXPECT_EQ(store->GetString("LEVELNAME" + record), "varnoketh");
+      EXPECT_EQ(eng::fmt::Split(store->GetString("POS" + record), ']').size(), 3u);
+      EXPECT_GT(store->GetInt("FOOD" + record), 0);
+      EXPECT_GT(store->GetInt("WATER" + record), 0);
+    }
   }
 }
 

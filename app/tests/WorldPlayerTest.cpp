@@ -102,6 +102,11 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   input->KeyUp(eng::Key::Mouse0);
   rt.Step(0.02f);
   EXPECT_LT(gun->Ammo, before);
+
+  // The town's zombies find the player standing still and their strikes reach its body.
+  const int full = body->HP.Get();
+  for (int i = 0; i < 3000 && body->HP.Get() == full; ++i) rt.Step(0.02f);
+  EXPECT_LT(body->HP.Get(), full) << "a minute of standing still among the hunting zombies";
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
