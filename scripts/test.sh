@@ -50,7 +50,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   make_room build-asan
   stage "build (clang: the whole game and the fuzz targets)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
-    -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF -DVK_PRECOMPILE=OFF >/dev/null
+    -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF >/dev/null
   cmake --build build-fuzz -j "$jobs"
   stage "fuzz (libFuzzer)"
   # target:corpus[:extra options]. The game's commands may be as long as the layer's largest message.
