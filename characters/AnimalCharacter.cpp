@@ -1,5 +1,6 @@
 #include "characters/AnimalCharacter.h"
 
+#include "characters/BodySwitch.h"
 #include "characters/CharacterDeath.h"
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSeams.h"
@@ -47,15 +48,7 @@ void AnimalCharacter::DoAttack() {
 }
 
 void AnimalCharacter::SetEnable(bool enable) {
-  for (PlayerControlPart* part : gameObject().GetComponentsInChildren<PlayerControlPart>(true)) {
-    part->SetControlEnabled(enable);
-  }
-  if (CharacterMotor* motor = Motor.Get()) {
-    motor->SetEnabled(enable);
-    motor->Reset();
-  }
-  if (eng::CharacterController* body = controller.Get()) body->SetEnabled(enable);
-  if (auto* seat = gameObject().GetComponent<VehicleSeat>()) seat->NoVehicle();
+  SetBodyPartsEnabled(*this, Motor.Get(), controller.Get(), enable);
   CharacterSystem::SetEnable(enable);
 }
 

@@ -1,5 +1,6 @@
 #include "characters/HumanCharacter.h"
 
+#include "characters/BodySwitch.h"
 #include "characters/CharacterDeath.h"
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSeams.h"
@@ -66,15 +67,7 @@ static eng::Routine InvulneravelRoutine(HumanCharacter& body) {
 void HumanCharacter::Invulneravel() { runtime().StartRoutine(*this, InvulneravelRoutine(*this)); }
 
 void HumanCharacter::SetEnable(bool enable) {
-  for (PlayerControlPart* part : gameObject().GetComponentsInChildren<PlayerControlPart>(true)) {
-    part->SetControlEnabled(enable);
-  }
-  if (CharacterMotor* motor = Motor.Get()) {
-    motor->SetEnabled(enable);
-    motor->Reset();
-  }
-  if (eng::CharacterController* body = controller.Get()) body->SetEnabled(enable);
-  if (auto* seat = gameObject().GetComponent<VehicleSeat>()) seat->NoVehicle();
+  SetBodyPartsEnabled(*this, Motor.Get(), controller.Get(), enable);
   CharacterSystem::SetEnable(enable);
 }
 
