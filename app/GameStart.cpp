@@ -131,7 +131,7 @@ bool StartPlannedGame(eng::Runtime& rt, const LaunchPlan& plan, std::string* err
   std::vector<CharacterSaveData> stored = save->LoadAllCharacters();
   if (stored.empty()) {
     characters->SelectCreateCharacter(0);
-    if (!characters->CreateCharacter(kDefaultCharacterName)) {
+    if (!characters->CreateCharacter(plan.characterName.empty() ? kDefaultCharacterName : plan.characterName)) {
       if (error) *error = "no character could be made";
       return false;
     }

@@ -18,6 +18,7 @@ struct LaunchPlan {
   int port = 0;         // 0: the network manager's own
   std::string matchName;  // HostOnline: the listed name; JoinMatch: the match to join
   std::string password;   // a private match's password (from the environment, never the command line)
+  std::string characterName;  // the character made when the device has none; empty: the default
 };
 
 // The environment variable that carries a match password, so it shows in no process list.

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/BotRun.h"
 #include "app/GameStart.h"
 #include "app/GameTypes.h"
 #include "app/PlayerSettings.h"
@@ -86,6 +87,25 @@ int main(int argc, char** argv) {
   cli.add_option_function<std::string>("--services", [&](const std::string& v) { services = v; },
                                        "online services as host:port (default: run them in-process)");
   cli.add_flag("--save-settings", saveSettings, "keep the window, mouse and volume flags of this run in the settings file");
+  // Unattended play and long runs.
+  bool bot = false;
+  int bots = 0;
+  uint64_t botSeed = 1;
+  std::string reportFile;
+  double reportEvery = 5.0;
+  eng::net::LossSettings loss;
+  cli.add_flag("--bot", bot, "a bot plays this device's player through the input (headless; alone, or with --join)");
+  cli.add_option("--bot-seed", botSeed, "the bot's seed: the same seed and world make the same choices (default 1)");
+  cli.add_option("--bots", bots, "with --host: start N bot players as their own processes joining on loopback")
+      ->check(CLI::Range(0, 64));
+  cli.add_option("--report", reportFile, "append a JSON line of memory, traffic and shared state to FILE every --report-every s");
+  cli.add_option("--report-every", reportEvery, "seconds of wall clock between report lines (default 5)")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--net-loss", loss.loss, "share of unreliable messages this device drops (fault runs)")->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--net-reorder", loss.reorder, "share of unreliable messages sent out of order")->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--net-delay", loss.delayPolls, "frames every message this device sends waits")->check(CLI::Range(0, 600));
+  cli.add_option("--net-jitter", loss.jitterPolls, "up to this many more frames for unreliable messages")->check(CLI::Range(0, 600));
+  cli.add_option("--net-seed", loss.seed, "seed of the spoiled network (default 1)");
   cli.add_flag_callback("--version", [] {
     std::cout << "varnoketh " << app::kGameVersion << "\n";
     throw CLI::Success();
@@ -101,12 +121,19 @@ int main(int argc, char** argv) {
     std::cerr << "varnoketh: --host, --join and --join-match do not go together\n";
     return kUsage;
   }
+  if (bots > 0 && !host) {
+    std::cerr << "varnoketh: --bots goes with --host\n";
+    return kUsage;
+  }
+  if (bot) headless = true;
+  if (bot && !host && join.empty() && joinMatch.empty() && scene.empty()) scene = "varnoketh";
   if ((online || !matchName.empty()) && !host) {
     std::cerr << "varnoketh: --online and --match-name go with --host\n";
     return kUsage;
   }
   app::LaunchPlan plan;
   plan.world = scene;
+  if (bot) plan.characterName = "Bot " + std::to_string(botSeed % 100000);
   plan.port = port;
   if (const char* password = std::getenv(app::kMatchPasswordVariable)) plan.password = password;
   if (host) {
@@ -189,6 +216,16 @@ int main(int argc, char** argv) {
   game::DeviceAdSettings(rt) = {settings.adAppId, settings.adInterstitialUnit, settings.adLoadingInterstitialUnit,
                                 settings.adRewardedUnit};
   app::SettingsFileOf(rt).path = settingsFile;
+  app::UseLossyNetwork(rt, loss);
+  std::unique_ptr<game::PlayerBot> brain = bot ? std::make_unique<game::PlayerBot>(botSeed) : nullptr;
+  std::unique_ptr<app::RunReport> report;
+  if (!reportFile.empty()) {
+    report = std::make_unique<app::RunReport>(reportFile, reportEvery, host ? "host" : (bot ? "bot" : "player"));
+    if (!report->ok()) {
+      std::cerr << "varnoketh: cannot write the report " << reportFile << "\n";
+      return kUsage;
+    }
+  }
 
 #ifdef VK_HAS_WINDOW
   eng::WindowModule* front = nullptr;
@@ -244,6 +281,18 @@ int main(int argc, char** argv) {
   // A networked game without a window keeps to the wall clock, as its peers do.
   const bool paced = headless && plan.kind != app::LaunchKind::Menu && plan.kind != app::LaunchKind::Single;
   app::PlayerRoster roster;
+  std::vector<pid_t> botProcesses;
+  if (bots > 0) {
+    std::vector<std::string> extra = {"--log-level", logLevel};
+    if (seconds >= 0) extra.insert(extra.end(), {"--seconds", std::to_string(seconds)});
+    if (loss.Any()) {
+      extra.insert(extra.end(), {"--net-loss", std::to_string(loss.loss), "--net-reorder", std::to_string(loss.reorder),
+                                 "--net-delay", std::to_string(loss.delayPolls), "--net-jitter",
+                                 std::to_string(loss.jitterPolls)});
+    }
+    const int hostPort = port > 0 ? port : 7777;
+    botProcesses = app::StartBots(std::filesystem::absolute(argv[0]).string(), bots, hostPort, folder, botSeed, extra);
+  }
 
   auto last = std::chrono::steady_clock::now();
   int64_t frame = 0;
@@ -266,8 +315,10 @@ int main(int argc, char** argv) {
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
+    if (brain) brain->Think(rt);
     rt.Step(dt);
     roster.Report(rt);
+    if (report) report->Frame(rt, brain.get());
     ++frame;
   }
 #ifdef VK_HAS_WINDOW
@@ -281,6 +332,7 @@ int main(int argc, char** argv) {
 #else
   bool screenshotFailed = false;
 #endif
+  app::StopBots(botProcesses);
   rt.Shutdown();
   if (gSignal != 0) return 128 + gSignal.load();
   if (screenshotFailed) return kNoScreenshot;

@@ -58,6 +58,14 @@ size_t NetworkSystem::SpawnedCount() const {
   return n;
 }
 
+std::vector<uint32_t> NetworkSystem::SpawnedIds() const {
+  std::vector<uint32_t> ids;
+  for (auto& [id, ref] : spawned_) {
+    if (ref.Get()) ids.push_back(id);
+  }
+  return ids;
+}
+
 uint32_t NetworkSystem::NetIdOf(const GameObject* obj) const {
   if (!obj) return 0;
   NetworkIdentity* id = obj->GetComponentInParent<NetworkIdentity>();

@@ -104,6 +104,7 @@ class NetworkSystem final : public eng::Module, public NetContext {
   GameObject* FindLocalObject(uint32_t netId) const;
   NetworkIdentity* FindIdentity(uint32_t netId) const;
   size_t SpawnedCount() const;
+  std::vector<uint32_t> SpawnedIds() const;  // of the objects still there
   // Templates the host may create on clients; both sides register the same list.
   void RegisterSpawnable(const eng::Template& t);
   bool IsSpawnable(const std::string& assetId) const { return spawnables_.count(assetId) > 0; }
