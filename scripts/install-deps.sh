@@ -9,7 +9,7 @@ packages=(
   libbullet-dev librecast-dev libenet-dev libcpp-httplib-dev libssl-dev libstb-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-dejavu-core
   clang libfuzzer-14-dev libclang-rt-14-dev
-  locales
+  locales python3
 )
 
 sudo_cmd=()

@@ -33,6 +33,9 @@ smoke_home=$(mktemp -d)
 ./build/bin/varnoketh --headless --frames 300 --user-dir "$smoke_home"
 rm -rf "$smoke_home"
 
+stage "soak: a host and 8 bot processes on loopback for 2 minutes"
+./scripts/soak.sh --minutes 2
+
 if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
   make_room build
   stage "build (address + undefined sanitizers)"
