@@ -20,7 +20,7 @@ std::string CharacterSaveLink::BodyRecordKey() const {
 void CharacterSaveLink::Refuse(const std::string& why) {
   const std::string what = "save of \"" + gameObject().name + "\" refused: " + why;
   if (auto* net = runtime().GetModule<eng::net::NetworkSystem>()) {
-    net->LogDropped(&eng::net::LayerCounters::refusedCommands, what);
+    net->LogDropped(&eng::net::LayerCounters::refusedRequests, what);
   } else {
     runtime().log().Warning(what);
   }
@@ -89,7 +89,13 @@ bool CharacterSaveLink::TakeVitalsOnce(const PlayerSaveData& record) {
   return true;
 }
 
+void CharacterSaveLink::OnStartServer() { startedAt_ = runtime().time().time; }
+
 void CharacterSaveLink::CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water) {
+  if (FromRemoteClient() && (startedAt_ < 0.0 || runtime().time().time - startedAt_ > kVitalsWindowSeconds)) {
+    vitalsTaken_ = true;  // the window is shut for good: a later attempt is refused as well
+    return Refuse("health and needs are told only at the start of a body");
+  }
   PlayerSaveData record;
   record.Health = health;
   record.Food = food;

@@ -8,7 +8,9 @@
 // and counted. A load asks the host for the sender's own record whatever key it names; the host applies
 // health and needs itself and answers the owner, which restores position and inventory. On the local
 // road the owner tells the host the health and needs of its own record. Either way the host takes a
-// record's health and needs once per body, up to the body's maxima: asking again cannot heal.
+// record's health and needs once per body, up to the body's maxima: asking again cannot heal; and told
+// later than kVitalsWindowSeconds after the body started on the host, they are refused (a client
+// that kept quiet at start could otherwise restore a full record in the middle of a fight).
 #include <string>
 
 #include "engine/net/NetworkBehaviour.h"
@@ -24,6 +26,10 @@ class PlayerSave;
 class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRecordKeeper {
  public:
   VK_COMPONENT(CharacterSaveLink)
+  // How long after a body starts on the host its owner may tell it the record's health and needs.
+  static constexpr double kVitalsWindowSeconds = 10.0;
+
+  void OnStartServer() override;
 
   // CharacterRecordKeeper (the owning device).
   void SaveCharacterData(bool saveToHost) override;
@@ -51,6 +57,7 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
   // Host: the record's health and needs, the first time only.
   bool TakeVitalsOnce(const PlayerSaveData& record);
   bool vitalsTaken_ = false;
+  double startedAt_ = -1.0;  // host: game time the body started; -1 before
 };
 
 }  // namespace game

@@ -75,7 +75,11 @@ struct SaveMatch {
     Mine().gameObject().GetComponent<CharacterSaveLink>()->Command(&CharacterSaveLink::CmdSaveCharacterData, text);
     match->StepFrames(3);
   }
-  uint64_t Refused() { return match->net(0).counters().refusedCommands; }
+  // Commands on a body the sender does not own, and requests the game's own checks refused.
+  uint64_t Refused() {
+    const eng::net::LayerCounters& c = match->net(0).counters();
+    return c.refusedCommands + c.refusedRequests;
+  }
 };
 
 TEST(SaveRoads, TheLivingCharacterIsSavedEveryFiveSecondsByItsRoad) {
@@ -155,6 +159,37 @@ TEST(SaveRoads, HealthAndNeedsAreTakenOncePerBodyAndNeverAboveTheMaxima) {
   EXPECT_EQ(fresh.OnHost().HP.Get(), fresh.OnHost().HPmax);
   auto* living = fresh.OnHost().gameObject().GetComponent<CharacterLiving>();
   EXPECT_EQ(living->Hungry.Get(), living->HungryMax);
+}
+
+TEST(SaveRoads, HealthAndNeedsAreHeardOnlyJustAfterTheBodyStarts) {
+  // A modified client keeps quiet at start (it loads no record) and tells a full record later, in the
+  // middle of a fight; told within the window, a slow but honest load is still heard.
+  const struct {
+    double afterSeconds;
+    bool heard;
+  } cases[] = {{2.0, true}, {CharacterSaveLink::kVitalsWindowSeconds + 1.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.afterSeconds);
+    SaveMatch m(false, [](eng::Runtime& rt, int device) {
+      if (device == 1) rt.Destroy(&rt.FindObjectOfType<PlayerSave>()->gameObject());  // nothing to tell from
+    });
+    {
+      eng::Runtime::Scope scope(m.host());
+      m.OnHost().HP = 25;
+    }
+    const double started = m.host().time().time;
+    while (m.host().time().time - started < c.afterSeconds) m.match->StepAll();
+    const uint64_t refused = m.Refused();
+    {
+      eng::Runtime::Scope scope(m.client());
+      m.Mine().gameObject().GetComponent<CharacterSaveLink>()->Command(&CharacterSaveLink::CmdApplyRecordVitals,
+                                                                       uint8_t{90}, uint8_t{90}, uint8_t{90});
+    }
+    m.match->StepFrames(5);
+    EXPECT_EQ(m.OnHost().HP.Get(), c.heard ? 90 : 25);
+    EXPECT_EQ(m.Refused(), refused + (c.heard ? 0 : 1));
+    EXPECT_EQ(m.match->net(0).counters().refusedRequests > 0, !c.heard) << "counted as a refused request";
+  }
 }
 
 TEST(SaveRoads, OnlyAnAllZeroRecordGivesFullHealthAndNeeds) {
