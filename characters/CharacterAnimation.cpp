@@ -66,7 +66,11 @@ void CharacterAnimation::Update() {
 
 void CharacterAnimation::CmdCameraUpdate(float pitch) {
   if (!std::isfinite(pitch)) {
-    runtime().log().Warning("CmdCameraUpdate refused: a pitch that is not finite");
+    if (FromRemoteClient()) {
+      Refuse("CmdCameraUpdate", "a pitch that is not finite");
+    } else {
+      runtime().log().Warning("CmdCameraUpdate refused: a pitch that is not finite");
+    }
     return;
   }
   cameraRotationSync = pitch;

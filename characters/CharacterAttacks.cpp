@@ -217,6 +217,7 @@ void CharacterSystem::CmdRequestThrowObject(glm::vec3 position, glm::quat rotati
                                             glm::vec3 force) {
   if (!AcceptFinite("CmdRequestThrowObject", position) || !AcceptFinite("CmdRequestThrowObject", force)) return;
   if (glm::length(position - transform().position()) > kThrowSlack) {
+    if (FromRemoteClient()) return (void)Refuse("CmdRequestThrowObject", "the throw does not start at the body");
     runtime().log().Warning("CmdRequestThrowObject refused on \"" + gameObject().name +
                             "\": the throw does not start at the body");
     return;

@@ -239,6 +239,8 @@ void CharacterSystem::Place(const glm::vec3& position) {
 
 bool CharacterSystem::AcceptFinite(const char* command, const glm::vec3& v) const {
   if (Finite(v)) return true;
+  // From a client no honest device sends it: counted with the dropped input.
+  if (FromRemoteClient()) return Refuse(command, "a value that is not finite");
   runtime().log().Warning(std::string(command) + " refused on \"" + gameObject().name + "\": a value that is not finite");
   return false;
 }

@@ -17,15 +17,6 @@ std::string CharacterSaveLink::BodyRecordKey() const {
   return body ? RecordKey(body->UserID.Get(), body->CharacterKey.Get(), body->UserName.Get()) : std::string();
 }
 
-void CharacterSaveLink::Refuse(const std::string& why) {
-  const std::string what = "save of \"" + gameObject().name + "\" refused: " + why;
-  if (auto* net = runtime().GetModule<eng::net::NetworkSystem>()) {
-    net->LogDropped(&eng::net::LayerCounters::refusedRequests, what);
-  } else {
-    runtime().log().Warning(what);
-  }
-}
-
 void CharacterSaveLink::SaveCharacterData(bool saveToHost) {
   CharacterSystem* body = Body();
   PlayerSave* save = Store();
@@ -44,17 +35,17 @@ void CharacterSaveLink::CmdSaveCharacterData(std::string savedata) {
   PlayerSave* save = Store();
   if (!body || !save) return;
   if (!body->IsAlive) {
-    Refuse("the character is not alive");
+    Refuse("CmdSaveCharacterData", "the character is not alive");
     return;
   }
   std::optional<PlayerSaveData> record = GetSaveDataFromText(savedata);
   if (!record) {
-    Refuse("not a save text");
+    Refuse("CmdSaveCharacterData", "not a save text");
     return;
   }
   if (body->UserID.Get().empty() || record->UID != body->UserID.Get() ||
       record->CharacterKey != body->CharacterKey.Get() || record->PlayerName != body->UserName.Get()) {
-    Refuse("the text names another player's record");
+    Refuse("CmdSaveCharacterData", "the text names another player's record");
     return;
   }
   save->WriteData(*record);
@@ -94,13 +85,14 @@ void CharacterSaveLink::OnStartServer() { startedAt_ = runtime().time().time; }
 void CharacterSaveLink::CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water) {
   if (FromRemoteClient() && (startedAt_ < 0.0 || runtime().time().time - startedAt_ > kVitalsWindowSeconds)) {
     vitalsTaken_ = true;  // the window is shut for good: a later attempt is refused as well
-    return Refuse("health and needs are told only at the start of a body");
+    Refuse("CmdApplyRecordVitals", "health and needs are told only at the start of a body");
+    return;
   }
   PlayerSaveData record;
   record.Health = health;
   record.Food = food;
   record.Water = water;
-  if (!TakeVitalsOnce(record)) Refuse("health and needs were already restored for this body");
+  if (!TakeVitalsOnce(record)) Refuse("CmdApplyRecordVitals", "health and needs were already restored for this body");
 }
 
 void CharacterSaveLink::CmdGetSaveData(std::string hasKey) {

@@ -53,7 +53,6 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
  private:
   CharacterSystem* Body() const;
   PlayerSave* Store() const;
-  void Refuse(const std::string& why);
   // Host: the record's health and needs, the first time only.
   bool TakeVitalsOnce(const PlayerSaveData& record);
   bool vitalsTaken_ = false;

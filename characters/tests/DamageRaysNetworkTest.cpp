@@ -218,7 +218,8 @@ TEST_F(RaysMatch, HostKeepsAClientsAttacksToItsOwnBody) {
   }
   match.Step(8);
   EXPECT_TRUE(box.host->Hits.empty());
-  for (const char* refused : {"CmddoDamagebyItemIndex refused", "CmdRequestThrowObject refused"}) {
+  // The throw is refused as a request no honest client sends (counted with the dropped input).
+  for (const char* refused : {"CmddoDamagebyItemIndex refused", "command CmdRequestThrowObject"}) {
     EXPECT_TRUE(match.host->rt.log().Contains(refused, eng::LogLevel::Warning)) << refused;
   }
 }

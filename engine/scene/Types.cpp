@@ -1,5 +1,7 @@
 #include "engine/scene/Types.h"
 
+#include <algorithm>
+
 namespace eng {
 
 const FieldInfo* TypeInfo::FindField(const std::string& fieldName) const {
@@ -23,6 +25,14 @@ const TypeInfo* TypeRegistry::Find(const std::string& name) const {
   std::lock_guard lock(mutex_);
   auto it = byName_.find(name);
   return it == byName_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+  std::lock_guard lock(mutex_);
+  std::vector<const TypeInfo*> out;
+  for (const auto& [name, info] : byName_) out.push_back(info.get());
+  std::sort(out.begin(), out.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
+  return out;
 }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) const {

@@ -90,6 +90,8 @@ class TypeRegistry {
   static TypeRegistry& Instance();
   const TypeInfo* Find(const std::string& name) const;
   const TypeInfo* Find(std::type_index type) const;
+  // Every registered type, by name (audits over all of them).
+  std::vector<const TypeInfo*> All() const;
   const TypeInfo& Add(std::unique_ptr<TypeInfo> info);
 
  private:
