@@ -9,15 +9,16 @@
 
 namespace game {
 
-int ReadGold(const eng::KeyValueStore& store) {
-  const int gold = store.GetInt(kGoldKey, 0);
+int ReadGold(eng::KeyValueStore& store) {
+  const int gold = store.KindOf(kGoldKey) == eng::KeyValueStore::Kind::Int ? store.GetInt(kGoldKey, 0)
+                                                                            : store.GetCheckedInt(kGoldKey).value_or(0);
   return gold < 0 ? 0 : gold;
 }
 
 int EarnGold(eng::KeyValueStore& store, int amount) {
   const int64_t sum = static_cast<int64_t>(ReadGold(store)) + (amount > 0 ? amount : 0);
   const int gold = sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
-  store.SetInt(kGoldKey, gold);
+  store.SetCheckedInt(kGoldKey, gold);
   return gold;
 }
 
@@ -25,7 +26,7 @@ bool SpendGold(eng::KeyValueStore& store, int price) {
   if (price < 0) return false;
   const int gold = ReadGold(store);
   if (gold < price) return false;
-  store.SetInt(kGoldKey, gold - price);
+  store.SetCheckedInt(kGoldKey, gold - price);
   return true;
 }
 

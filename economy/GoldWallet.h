@@ -12,8 +12,9 @@ namespace game {
 
 inline constexpr const char* kGoldKey = "Gold";
 
-// A stored negative balance (a damaged store) reads as 0.
-int ReadGold(const eng::KeyValueStore& store);
+// The balance is a checked record: a damaged one is set aside and logged by the store and reads as
+// 0; a plain number written before gold was checked is still read. A negative balance reads as 0.
+int ReadGold(eng::KeyValueStore& store);
 // Adds `amount` (ignored when not positive); returns the new balance.
 int EarnGold(eng::KeyValueStore& store, int amount);
 // Takes `price` when the balance covers it; false (nothing written) otherwise.

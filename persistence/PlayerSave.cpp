@@ -169,8 +169,9 @@ void PlayerSave::WriteData(const PlayerSaveData& r) {
   store.SetString(k.player, r.UID);
   store.SetString(k.name, r.PlayerName);
   store.SetString(k.characterKey, r.CharacterKey);
-  store.SetString(k.item, r.ItemData);
-  store.SetString(k.equip, r.EquipData);
+  // What the character carries is checked on read: a damaged text is set aside, never restored.
+  store.SetCheckedString(k.item, r.ItemData);
+  store.SetCheckedString(k.equip, r.EquipData);
   store.SetInt(k.fpsIndex, r.FPSItemIndex);
   store.SetString(k.pos, r.Position);
   store.SetString(k.level, r.LevelName);
@@ -189,8 +190,8 @@ PlayerSaveData PlayerSave::ReadData(const std::string& hasKey) {
   r.UID = store.GetString(k.player);
   r.PlayerName = store.GetString(k.name);
   r.CharacterKey = store.GetString(k.characterKey);
-  r.ItemData = store.GetString(k.item);
-  r.EquipData = store.GetString(k.equip);
+  r.ItemData = store.GetCheckedOrOlderString(k.item).value_or("");
+  r.EquipData = store.GetCheckedOrOlderString(k.equip).value_or("");
   r.FPSItemIndex = store.GetInt(k.fpsIndex);
   r.Position = store.GetString(k.pos);
   r.LevelName = store.GetString(k.level);

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "economy/GoldWallet.h"
 #include "app/GameTypes.h"
 #include "economy/DailyGiftController.h"
 #include "engine/runtime/Runtime.h"
@@ -243,9 +244,9 @@ TEST_F(MenuWindowTest, TheDailyGiftPanelOffersTheFirstDayAndTheGoldVideoShowsOnc
   EXPECT_GT(panel.Count(RectOf("UI/DailyGift/Tile1/Gift"), "#FFD180", 40), 30) << "10 GOLDS";
   EXPECT_EQ(rt->Find("UI/DailyGift/Tile2/Claim"), nullptr) << "day 2 waits";
 
-  const int before = rt->store().GetInt("Gold");
+  const int before = game::ReadGold(rt->store());
   Click("UI/DailyGift/Tile1/Claim");
-  EXPECT_EQ(rt->store().GetInt("Gold"), before + 10);
+  EXPECT_EQ(game::ReadGold(rt->store()), before + 10);
   Shot claimed = Take("gift_2_claimed");
   EXPECT_GT(claimed.Count(RectOf("UI/DailyGift/Tile1"), "#2E4A2C"), 10000) << "day 1 shows as claimed";
 }

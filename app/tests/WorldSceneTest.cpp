@@ -2,6 +2,7 @@
 // walks where the keys say and stays on the ground.
 #include <gtest/gtest.h>
 
+#include "economy/GoldWallet.h"
 #include "app/GameTypes.h"
 #include "characters/AICharacterControllerNav.h"
 #include "characters/AnimalCharacter.h"
@@ -69,13 +70,13 @@ TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
   eng::Runtime& rt = device.rt;
   ASSERT_TRUE(device.Load("varnoketh"));
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);
-  EXPECT_EQ(rt.store().GetInt("Gold"), 0);
+  EXPECT_EQ(game::ReadGold(rt.store()), 0);
   auto* input = rt.GetModule<eng::Input>();
   input->KeyDown(eng::Key::W);
   for (int i = 0; i < 60; ++i) rt.Step(0.02f);
   input->KeyUp(eng::Key::W);
   for (int i = 0; i < 60; ++i) rt.Step(0.02f);
-  const int gold = rt.store().GetInt("Gold");
+  const int gold = game::ReadGold(rt.store());
   EXPECT_GE(gold, 1) << "walking through the coin paid nothing";
   EXPECT_LE(gold, 2) << "one coin early in a life pays 1 or 2";
   eng::GameObject* label = rt.Find("GoldTexto");

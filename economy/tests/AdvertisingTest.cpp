@@ -192,14 +192,14 @@ TEST(GoldVideo, PaysFiftyThenSkipsTwoMenuLoadsAndAFailureCountsAsAUse) {
       rt.RunFor(4.0, 0.1f);
       EXPECT_FALSE(load.button->activeSelf());
     }
-    EXPECT_EQ(rt.store().GetInt(kGoldKey), pays ? 57 : 7);
+    EXPECT_EQ(ReadGold(rt.store()), pays ? 57 : 7);
     ads.script().loads = eng::ads::AdScript::Ready;
     for (int n = 2; n <= 4; ++n) {
       SCOPED_TRACE("menu load " + std::to_string(n));
       MenuLoad load(rt);
       EXPECT_EQ(load.button->activeSelf(), n == 4);
     }
-    EXPECT_EQ(rt.store().GetInt(kGoldKey), pays ? 57 : 7) << "no gold without a reward";
+    EXPECT_EQ(ReadGold(rt.store()), pays ? 57 : 7) << "no gold without a reward";
   }
 }
 

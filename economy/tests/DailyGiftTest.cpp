@@ -88,7 +88,7 @@ struct Device {
     for (DailyGiftItem* tile : gift->items) out.push_back(tile->status);
     return out;
   }
-  int Gold() { return rt.store().GetInt(kGoldKey); }
+  int Gold() { return ReadGold(rt.store()); }
   // Opens the panel and presses the claim of the claimable tile, if any; returns the gold paid.
   int OpenAndClaim(const std::string& url = {}) {
     Open(url);

@@ -72,6 +72,27 @@ TEST(Wallet, PurchasesNeedTheWholePriceAndEarningsStopAtTheLargestBalance) {
   EXPECT_EQ(EarnGold(store, -5), INT_MAX) << "an earning never takes gold away";
 }
 
+// Gold is written as a checked record: a byte changed inside it is caught on read, set aside with a
+// log line and counts as no gold, never as another sum; a plain number from before the check reads.
+TEST(Wallet, GoldWithAChangedByteIsSetAsideAndAnOlderPlainBalanceStillReads) {
+  eng::Runtime rt{Device("wallet")};
+  eng::KeyValueStore& store = rt.store();
+  store.SetInt("Gold", 70);  // as older builds wrote it
+  EXPECT_EQ(ReadGold(store), 70);
+  EXPECT_EQ(EarnGold(store, 5), 75);
+  EXPECT_EQ(store.GetCheckedInt("Gold"), 75) << "written back with its check";
+  std::string record = store.GetString("Gold");
+  ASSERT_EQ(record.substr(9), "75");
+  record[9] = '9';  // "95": a sum the player never had
+  store.SetString("Gold", record);
+  EXPECT_EQ(ReadGold(store), 0);
+  EXPECT_TRUE(store.HasKey("Gold.damaged-1"));
+  EXPECT_TRUE(rt.log().Contains("'Gold' failed its check", eng::LogLevel::Warning));
+  EXPECT_FALSE(SpendGold(store, 1));
+  EXPECT_EQ(EarnGold(store, 10), 10);
+  EXPECT_EQ(ReadGold(store), 10);
+}
+
 TEST(CoinPay, LifeTimeAndRollGiveThePay) {
   struct Case {
     float life, roll;

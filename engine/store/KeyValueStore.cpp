@@ -643,6 +643,27 @@ void KeyValueStore::SetRecordAside(const std::string& key) {
   impl_->Report("store: the record '" + key + "' failed its check; kept it as '" + aside + "' and did not use it");
 }
 
+KeyValueStore::Kind KeyValueStore::KindOf(const std::string& key) const {
+  const auto it = impl_->values.find(key);
+  if (it == impl_->values.end()) return Kind::None;
+  if (std::holds_alternative<int>(it->second)) return Kind::Int;
+  if (std::holds_alternative<float>(it->second)) return Kind::Float;
+  return Kind::Text;
+}
+
+std::optional<std::string> KeyValueStore::GetCheckedOrOlderString(const std::string& key) {
+  const auto it = impl_->values.find(key);
+  if (it == impl_->values.end()) return std::nullopt;
+  if (const std::string* record = std::get_if<std::string>(&it->second)) {
+    const bool checkedShape = record->size() >= 9 && (*record)[8] == ':' &&
+                              std::all_of(record->begin(), record->begin() + 8, [](char c) {
+                                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                              });
+    if (!checkedShape) return *record;
+  }
+  return GetCheckedString(key);
+}
+
 std::optional<int> KeyValueStore::GetCheckedInt(const std::string& key) {
   const std::optional<std::string> text = GetCheckedString(key);
   if (!text) return std::nullopt;

@@ -54,6 +54,13 @@ class KeyValueStore {
   std::optional<std::string> GetCheckedString(const std::string& key);
   std::optional<int> GetCheckedInt(const std::string& key);
 
+  // What a key holds, for readers that take over records written before they were checked.
+  enum class Kind { None, Int, Float, Text };
+  Kind KindOf(const std::string& key) const;
+  // The value of a checked record; a text record without the check's shape (written before the
+  // key was checked) is given as it stands.
+  std::optional<std::string> GetCheckedOrOlderString(const std::string& key);
+
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();

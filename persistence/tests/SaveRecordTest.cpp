@@ -86,6 +86,40 @@ class RecordStoreTest : public ::testing::Test {
   PlayerSave* save = nullptr;
 };
 
+// What a character carries is read back only when its check holds: a byte changed inside the text
+// (which SQLite's own checks let through) sets the text aside with a log line, and the character
+// starts with nothing rather than with something else. Texts written before the check still read.
+TEST_F(RecordStoreTest, ACarriedTextWithAChangedByteIsSetAsideAndAnOlderPlainOneStillReads) {
+  save->WriteData(Sample());
+  const std::string k = "5F3A-1E-2B_varnoketh_K1-K2-K3_Mara";
+  auto& s = rt->store();
+  const struct {
+    const char* key;
+    const char* sound;
+  } texts[] = {{"ITEM_", "QN0,3,0,1|QN2,1,0,0"}, {"EQUIP_", "0]1"}};
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.key);
+    std::string record = s.GetString(t.key + k);
+    ASSERT_GT(record.size(), 9u);
+    record[9] ^= 0x01;  // the first byte of the text itself
+    s.SetString(t.key + k, record);
+  }
+  const PlayerSaveData damaged = save->ReadData(k);
+  EXPECT_EQ(damaged.ItemData, "");
+  EXPECT_EQ(damaged.EquipData, "");
+  EXPECT_EQ(damaged.Position, "12.5]3]-7.25") << "the rest of the record stands";
+  for (const auto& t : texts) {
+    EXPECT_TRUE(s.HasKey(t.key + k + ".damaged-1")) << "kept for a look";
+    EXPECT_TRUE(rt->log().Contains(std::string("'") + t.key + k + "' failed its check", eng::LogLevel::Warning));
+  }
+  // A store from before the check: plain texts.
+  s.SetString("ITEM_" + k, "QN0,1|");
+  s.SetString("EQUIP_" + k, "0]1");
+  const PlayerSaveData older = save->ReadData(k);
+  EXPECT_EQ(older.ItemData, "QN0,1|");
+  EXPECT_EQ(older.EquipData, "0]1");
+}
+
 TEST_F(RecordStoreTest, ARecordIsElevenKeysUnderItsRecordKey) {
   save->WriteData(Sample());
   const std::string k = "5F3A-1E-2B_varnoketh_K1-K2-K3_Mara";
@@ -93,8 +127,8 @@ TEST_F(RecordStoreTest, ARecordIsElevenKeysUnderItsRecordKey) {
   EXPECT_EQ(s.GetString("PLAYER_" + k), "5F3A-1E-2B");
   EXPECT_EQ(s.GetString("NAME_" + k), "Mara");
   EXPECT_EQ(s.GetString("CHARACTERKEY_" + k), "K1-K2-K3");
-  EXPECT_EQ(s.GetString("ITEM_" + k), "QN0,3,0,1|QN2,1,0,0");
-  EXPECT_EQ(s.GetString("EQUIP_" + k), "0]1");
+  EXPECT_EQ(s.GetCheckedString("ITEM_" + k), "QN0,3,0,1|QN2,1,0,0");
+  EXPECT_EQ(s.GetCheckedString("EQUIP_" + k), "0]1");
   EXPECT_EQ(s.GetInt("FPSINDEX" + k), 2);
   EXPECT_EQ(s.GetString("POS" + k), "12.5]3]-7.25");
   EXPECT_EQ(s.GetString("LEVELNAME" + k), "varnoketh");
