@@ -26,7 +26,13 @@ void UseLossyNetwork(eng::Runtime& rt, const eng::net::LossSettings& loss) {
   net->SetTransportFactory([device, loss] {
     eng::net::TransportSettings s;
     s.log = [device](std::string_view line) { device->log().Warning("network transport: " + std::string(line)); };
-    return std::make_unique<eng::net::LossyTransport>(std::make_unique<eng::net::EnetTransport>(s), loss);
+    // The layer sends everything reliably, so loss is made where a network makes it: datagrams lost
+    // on arrival, which ENet then resends. The wrapper adds the delay (and spoils unreliable sends).
+    s.arrivalLoss = loss.loss;
+    s.arrivalLossSeed = loss.seed;
+    eng::net::LossSettings wrapper = loss;
+    wrapper.loss = 0.0;
+    return std::make_unique<eng::net::LossyTransport>(std::make_unique<eng::net::EnetTransport>(s), wrapper);
   });
 }
 
@@ -95,8 +101,9 @@ void RunReport::Write(eng::Runtime& rt, const game::PlayerBot* bot, int64_t slot
     line["connections"] = net->isServer() ? static_cast<int>(net->Connections().size()) - 1 : (net->active() ? 1 : 0);
     line["dropped"] = net->counters().TotalDropped();
     line["refusedRequests"] = net->counters().refusedRequests;
+    line["lost"] = s.faultDatagramsDropped;
     if (auto* lossy = dynamic_cast<eng::net::LossyTransport*>(net->transport())) {
-      line["lost"] = lossy->Losses().dropped;
+      line["delayed"] = lossy->Losses().delayed;
       line["reordered"] = lossy->Losses().reordered;
     }
     nlohmann::json state = nlohmann::json::array();

@@ -57,6 +57,8 @@ bool Readable(ENetSocket socket) {
   return enet_socket_wait(socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
 }
 
+int AcceptLoopbackAnswers(ENetHost* host, ENetEvent*);  // below, with the client side
+
 }  // namespace
 
 struct EnetTransport::Impl {
@@ -100,10 +102,29 @@ struct EnetTransport::Impl {
   static int Intercept(ENetHost* host, ENetEvent*) {
     Impl* m = servicing;
     if (!m || m->host != host) return 0;
-    if (m->AdmitDatagram(host->receivedAddress)) return 0;
+    if (m->AdmitDatagram(host->receivedAddress)) return m->LoseForFault() ? 1 : 0;
     ++m->self.stats_.strangerDatagramsDropped;
     return 1;
   }
+  static int ClientIntercept(ENetHost* host, ENetEvent* event) {
+    AcceptLoopbackAnswers(host, event);
+    Impl* m = servicing;
+    return m && m->host == host && m->LoseForFault() ? 1 : 0;
+  }
+
+  // The fault runs' lossy network (arrivalLoss); never in play.
+  bool LoseForFault() {
+    const double loss = self.settings_.arrivalLoss;
+    if (!(loss > 0.0)) return false;
+    uint64_t z = (lossState += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    if (static_cast<double>(z >> 11) / 9007199254740992.0 >= loss) return false;
+    ++self.stats_.faultDatagramsDropped;
+    return true;
+  }
+  uint64_t lossState = 0;
 
   void Know(const ENetAddress& a) { ++known[AddressKey(a)]; }
   void Forget(const ENetAddress& a) {
@@ -141,6 +162,7 @@ struct EnetTransport::Impl {
   void StartHost(ENetHost* h) {
     host = h;
     host->intercept = &Impl::Intercept;
+    lossState = self.settings_.arrivalLossSeed;
     strangerShared = self.settings_.strangerDatagramsTotal;
     lastRefill = Clock::now();
   }
@@ -407,7 +429,8 @@ PeerId EnetTransport::Connect(const std::string& address, uint16_t port) {
   ENetHost* host = enet_host_create(nullptr, 1, static_cast<size_t>(settings_.channels) + 1, 0, 0);
   if (!host) return fail("connect: could not open a socket");
   host->maximumPacketSize = std::max<size_t>(settings_.maxMessageBytes, 16);
-  host->intercept = AcceptLoopbackAnswers;
+  host->intercept = &Impl::ClientIntercept;
+  impl_->lossState = settings_.arrivalLossSeed;
   ENetPeer* peer = enet_host_connect(host, &addr, static_cast<size_t>(settings_.channels) + 1, 0);
   if (!peer) {
     enet_host_destroy(host);

@@ -51,6 +51,7 @@ struct TransportStats {
   uint64_t malformed = 0;            // arrivals that broke the transport's own rules
   uint64_t strangerDatagramsDropped = 0;  // datagrams from addresses with no connection, over their rate
   uint64_t receiveBudgetSpent = 0;   // polls that stopped reading with datagrams still waiting
+  uint64_t faultDatagramsDropped = 0;  // arrivals thrown away on purpose (arrivalLoss, fault runs)
 };
 
 struct TransportSettings {
@@ -67,6 +68,11 @@ struct TransportSettings {
   // The rest is dropped before ENet parses it, so connected players keep their share of the time.
   double strangerDatagramsPerAddress = 32.0;
   double strangerDatagramsTotal = 512.0;
+  // Fault runs only: this share of the datagrams arriving from connected peers is thrown away before
+  // ENet reads them, as a lossy network would (ENet resends what reliable messages lose), drawn from
+  // the seed. 0 in play.
+  double arrivalLoss = 0.0;
+  uint64_t arrivalLossSeed = 1;
 };
 
 class Transport {
