@@ -1,5 +1,6 @@
-// Whatever a connection sends, a host of the real game (characters with their inventories and
-// needs, the storage box, the player bodies the host hands out) drops what it cannot use and plays
+// Whatever a connection sends, a host of the real game (characters with their inventories, needs and
+// save links, the storage box, the player manager and save store, the player bodies the host hands
+// out) drops what it cannot use and plays
 // on; and whatever a host sends, so does a client. No crash, leak or undefined behaviour, and a
 // connection that hangs up in the middle of a stream is cleaned up.
 //
@@ -30,6 +31,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
+#include "network/PlayerManager.h"
+#include "network/SpectreCamera.h"
+#include "persistence/CharacterSaveLink.h"
+#include "persistence/PlayerSave.h"
 
 namespace {
 
@@ -116,8 +121,12 @@ struct Device {
     net = &rt.AddModule<NetworkSystem>(rt);
     rt.AddModule<eng::PhysicsWorld>(rt);
     rt.AddModule<eng::Audio>(rt);
-    net->RegisterSpawnable(rt.templates().Find(kPlayerTemplate));
-    net->RegisterSpawnable(rt.templates().Find(kShooterTemplate));
+    // The bodies carry their save link, so its commands and the store behind it are reached too.
+    for (const char* name : {kPlayerTemplate, kShooterTemplate}) {
+      eng::GameObject* body = rt.templates().Find(name).Get();
+      if (body && !body->GetComponent<game::CharacterSaveLink>()) body->AddComponent<game::CharacterSaveLink>();
+      net->RegisterSpawnable(rt.templates().Find(name));
+    }
     net->SetTransportFactory([this, &network, recording] {
       auto t = std::make_unique<InjectingTransport>(network);
       transport = t.get();
@@ -129,6 +138,13 @@ struct Device {
     auto* manager = rt.CreateObject("GameManager")->AddComponent<game::GameManager>();
     manager->UserID = userId;
     game::Quarnel(rt).gameManager = manager;
+  }
+  // Once in the world: the player manager finds the device's own body, loads and saves its record
+  // and respawns it, through the save store.
+  void AddWorldPieces() {
+    eng::Runtime::Scope scope(rt);
+    rt.CreateObject("Save")->AddComponent<game::PlayerSave>();
+    rt.CreateObject("PlayerManager")->AddComponent<game::PlayerManager>()->SavePlayer = true;
   }
   static eng::RuntimeOptions Options(const std::string& name) {
     eng::RuntimeOptions o;
@@ -152,6 +168,8 @@ struct Match {
     if (!client->net->StartClient("host", kPort)) Fail("the client does not start");
     for (int i = 0; i < 300 && !(client->net->clientReady() && host->net->Connections().size() == 2); ++i) Step(1);
     if (host->net->Connections().size() != 2) Fail("the client does not join");
+    host->AddWorldPieces();
+    client->AddWorldPieces();
     clientConnection = host->net->Connections().back();
     Spawn(0, "host-device", kShooterTemplate, {2, 0, 0});
     Spawn(clientConnection, "client-device", kShooterTemplate, {0, 0, 0});
