@@ -19,6 +19,7 @@ struct LaunchPlan {
   std::string matchName;  // HostOnline: the listed name; JoinMatch: the match to join
   std::string password;   // a private match's password (from the environment, never the command line)
   std::string characterName;  // the character made when the device has none; empty: the default
+  int maxPlayers = 0;         // a host's player limit, its own player included; 0: the world's own
 };
 
 // The environment variable that carries a match password, so it shows in no process list.

@@ -98,6 +98,9 @@ int main(int argc, char** argv) {
   cli.add_option("--bot-seed", botSeed, "the bot's seed: the same seed and world make the same choices (default 1)");
   cli.add_option("--bots", bots, "with --host: start N bot players as their own processes joining on loopback")
       ->check(CLI::Range(0, 64));
+  int maxPlayers = 0;
+  cli.add_option("--max-players", maxPlayers, "with --host: how many players the game takes, the host's own included")
+      ->check(CLI::Range(1, 64));
   cli.add_option("--report", reportFile, "append a JSON line of memory, traffic and shared state to FILE every --report-every s");
   cli.add_option("--report-every", reportEvery, "seconds of wall clock between report lines (default 5)")
       ->check(CLI::PositiveNumber);
@@ -134,6 +137,8 @@ int main(int argc, char** argv) {
   app::LaunchPlan plan;
   plan.world = scene;
   if (bot) plan.characterName = "Bot " + std::to_string(botSeed % 100000);
+  // Bots started beside a host all get in.
+  plan.maxPlayers = maxPlayers > 0 ? maxPlayers : (bots > 0 ? bots + 1 : 0);
   plan.port = port;
   if (const char* password = std::getenv(app::kMatchPasswordVariable)) plan.password = password;
   if (host) {

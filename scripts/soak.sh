@@ -44,7 +44,7 @@ echo "== soak: $bots bots, ${seconds}s, port $port, loss $loss reorder $reorder 
 host_pid=0
 start_host() {
   mkdir -p "$out/host"
-  "$exe" --headless --host --port "$port" --user-dir "$out/host" --report "$out/host.jsonl" \
+  "$exe" --headless --host --port "$port" --max-players $(( bots + 1 )) --user-dir "$out/host" --report "$out/host.jsonl" \
     --log-level warning "${net[@]}" >>"$out/host.log" 2>&1 &
   host_pid=$!
   echo "$host_pid" >>"$out/host.pids"
