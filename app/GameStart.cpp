@@ -147,7 +147,7 @@ bool StartPlannedGame(eng::Runtime& rt, const LaunchPlan& plan, std::string* err
     }
   }
   if (plan.port > 0) network->networkPort = plan.port;
-  if (plan.maxPlayers > 0) network->maxConnections = plan.maxPlayers;
+  if (plan.maxPlayers > 0) network->SetPlayerLimit(plan.maxPlayers);
   switch (plan.kind) {
     case LaunchKind::Single: gm->StartGame(world, QuarnelGameType::Single); break;
     case LaunchKind::Host: gm->StartGame(world, QuarnelGameType::HostLan); break;

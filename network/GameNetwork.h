@@ -26,6 +26,8 @@ namespace game {
 class GameNetwork : public eng::net::NetworkManager {
  public:
   VK_COMPONENT(GameNetwork)
+  // The player limit of the games this device hosts, its own player included.
+  void SetPlayerLimit(int players) { maxConnections = configuredMaxConnections_ = players; }
 
   // The last match list received; none while a request is outstanding.
   std::optional<std::vector<MatchSummary>> MatchListResponse;

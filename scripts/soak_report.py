@@ -161,7 +161,8 @@ def main():
     def rate(lines, field):
         by_pid = {}
         for line in lines:
-            by_pid.setdefault(line["pid"], []).append(line)
+            if line.get("connections", 0) >= 1:  # in a game (a new game starts its counts afresh)
+                by_pid.setdefault(line["pid"], []).append(line)
         best = None
         for pid_lines in by_pid.values():
             if len(pid_lines) < 2:
