@@ -4,6 +4,7 @@
 // test player), the player manager, ground and two spawn points numbered 1 (at x 10) and 0 (at
 // x -10), found in that order. Device i plays as "player<i>" from "device-<i>" with key "key-<i>".
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct MatchSetup {
   bool autoSpawn = true;
   std::vector<int> characterIndex = {0, 0, 0};  // per device
   bool enet = false;  // real UDP on loopback instead of the in-memory network
+  // Runs on every device once its world is loaded: extra objects and modules of a test.
+  std::function<void(eng::Runtime&, int device)> addToWorld;
 };
 
 inline void RegisterAll() {
@@ -99,6 +102,7 @@ inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup
     auto* game = rt.FindObjectOfType<GameManager>();
     game->UserID = "device-" + std::to_string(device);
     game->CharacterKey = "key-" + std::to_string(device);
+    if (setup.addToWorld) setup.addToWorld(rt, device);
   };
   return std::make_unique<eng::net::testing::LocalMatch>(o);
 }
