@@ -28,7 +28,8 @@ bool DayNightCycle::ClockRuns() const {
 }
 
 void DayNightCycle::Start() {
-  timeTemp = static_cast<float>(runtime().time().time);
+  lastStep_ = runtime().time().time;
+  timeTemp = static_cast<float>(lastStep_);
   fade = Timer;
 }
 
@@ -57,9 +58,11 @@ void DayNightCycle::Advance() {
     }
     return;
   }
-  const float now = static_cast<float>(runtime().time().time);
-  if (now - timeTemp >= TimePerDay / MaxFade) {
-    timeTemp = now;
+  // Stepped in game time with a hair of slack, so 0.1 s of 0.02 s frames is five frames, not six.
+  const double now = runtime().time().time;
+  if (now - lastStep_ + 1e-6 >= static_cast<double>(TimePerDay) / static_cast<double>(MaxFade)) {
+    lastStep_ = now;
+    timeTemp = static_cast<float>(now);
     fade += 1.0f / MaxFade;
     if (fade > 1.0f) {
       fade = 0.0f;

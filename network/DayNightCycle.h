@@ -60,6 +60,7 @@ class DayNightCycle : public eng::Behaviour {
  private:
   void Advance();
   bool warnedStopped_ = false;
+  double lastStep_ = 0.0;
 };
 
 }  // namespace game
