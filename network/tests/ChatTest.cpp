@@ -24,12 +24,12 @@ struct ChatMatch {
 
   ChatMatch() {
     MatchSetup setup;
-    setup.addToWorld = [](eng::Runtime& rt, int) {
+    WorldExtras addToWorld = [](eng::Runtime& rt, int) {
       rt.AddModule<eng::Input>(rt);
       rt.AddModule<eng::ui::Gui>(rt);
       rt.CreateObject("Pause")->AddComponent<GameMenu>();
     };
-    match = MakeMatch(setup);
+    match = MakeMatch(setup, addToWorld);
     EXPECT_TRUE(match->StartAll());
     EXPECT_TRUE(match->StepUntil([&] {
       for (int i = 0; i < match->deviceCount(); ++i) {

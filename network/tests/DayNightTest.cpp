@@ -164,13 +164,13 @@ TEST(DayNight, TheTimeOfDayTurnsTheSunAndColoursTheSkyFogAmbientAndSun) {
 
 TEST(DayNight, EveryDeviceShowsTheHostsTimeOfDayAndALateJoinerGetsIt) {
   MatchSetup setup;
-  setup.addToWorld = [](eng::Runtime& rt, int device) {
+  WorldExtras addToWorld = [](eng::Runtime& rt, int device) {
     auto* cycle = rt.CreateObject("Day Night")->AddComponent<DayNightCycle>();
     cycle->FadeOnTime = false;
     cycle->TimePerDay = 10;
     cycle->Timer = device == 0 ? 0.1f : 0.6f;  // each device's own start, far from the host's
   };
-  auto match = MakeMatch(setup);
+  auto match = MakeMatch(setup, addToWorld);
   ASSERT_TRUE(match->StartHost());
   ASSERT_TRUE(match->StartClient(1));
   auto timer = [&](int device) { return match->device(device).FindObjectOfType<DayNightCycle>()->Timer; };

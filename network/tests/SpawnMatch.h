@@ -36,9 +36,10 @@ struct MatchSetup {
   bool autoSpawn = true;
   std::vector<int> characterIndex = {0, 0, 0};  // per device
   bool enet = false;  // real UDP on loopback instead of the in-memory network
-  // Runs on every device once its world is loaded: extra objects and modules of a test.
-  std::function<void(eng::Runtime&, int device)> addToWorld;
 };
+
+// Runs on every device once its world is loaded: extra objects and modules of a test.
+using WorldExtras = std::function<void(eng::Runtime&, int device)>;
 
 inline void RegisterAll() {
   eng::RegisterType<eng::net::NetworkIdentity>();
@@ -55,14 +56,14 @@ inline void RegisterAll() {
 // Every device loads the same world: registry, game manager, network manager with the connector as
 // the connection's first object, one character preset, the player manager, ground and two spawn
 // points numbered 1 and 0 (in that find order).
-inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup& setup) {
+inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup& setup, WorldExtras addToWorld = {}) {
   eng::net::testing::LocalMatchOptions o;
   o.clients = setup.clients;
   o.dataDir = VK_DATA_DIR;
   o.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
   o.dt = 0.02f;
   if (setup.enet) o.transport = eng::net::testing::TransportKind::Enet;
-  o.prepare = [setup](eng::Runtime& rt, int device) {
+  o.prepare = [setup, addToWorld](eng::Runtime& rt, int device) {
     RegisterAll();
     rt.AddModule<eng::PhysicsWorld>(rt);
     rt.AddModule<eng::Audio>(rt);
@@ -102,7 +103,7 @@ inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup
     auto* game = rt.FindObjectOfType<GameManager>();
     game->UserID = "device-" + std::to_string(device);
     game->CharacterKey = "key-" + std::to_string(device);
-    if (setup.addToWorld) setup.addToWorld(rt, device);
+    if (addToWorld) addToWorld(rt, device);
   };
   return std::make_unique<eng::net::testing::LocalMatch>(o);
 }

@@ -64,14 +64,14 @@ struct TracedMatch {
     std::filesystem::create_directories(folder);
     MatchSetup setup;
     const std::string where = folder.string();
-    setup.addToWorld = [where](eng::Runtime& rt, int device) {
+    WorldExtras addToWorld = [where](eng::Runtime& rt, int device) {
       if (device != 0) return;
       eng::GameObject* meter = rt.CreateObject("Traffic Meter");
       meter->AddComponent<NetworkTracer>();
       meter->AddComponent<NetworkTracerLog>()->Folder = where;
       rt.FindObjectOfType<GameNetwork>()->gameObject().AddComponent<eng::net::HostMigration>();
     };
-    match = MakeMatch(setup);
+    match = MakeMatch(setup, addToWorld);
   }
   ~TracedMatch() { std::filesystem::remove_all(folder); }
   eng::Runtime& host() { return match->host(); }
