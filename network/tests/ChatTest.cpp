@@ -181,6 +181,14 @@ TEST(Chat, TheLogKeepsItsLastLinesAndHidesFiveSecondsAfterTheLineCloses) {
   m.match->StepFrames(20);
   EXPECT_FALSE(chat->showLog);
   EXPECT_EQ(m.Gui(0).FindControl("\nhello"), nullptr);
+
+  // Leaving the game empties the log.
+  eng::Ref<ChatLog> clientChat = m.Chat(1);
+  clientChat->AddLog("still here");
+  m.match->device(1).FindObjectOfType<GameManager>()->QuitGame();
+  ASSERT_TRUE(clientChat);
+  EXPECT_EQ(clientChat->Log, "");
+  EXPECT_EQ(m.Chat(0)->Log, "\nhello") << "only on the device that left";
 }
 
 }  // namespace
