@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "characters/CharacterSystem.h"
+#include "core/GameMenu.h"
 #include "core/Quarnel.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
@@ -66,7 +67,7 @@ bool ChatLog::SendTyped() {
 
 void ChatLog::Update() {
   auto* input = runtime().GetModule<eng::Input>();
-  if (input && !ActiveChat && PlayingCharacter(runtime()) &&
+  if (input && !ActiveChat && PlayingCharacter(runtime()) && !PauseMenuOpen(runtime()) &&
       (input->GetKeyDown(eng::Key::Return) || input->GetKeyDown(eng::Key::KeypadEnter))) {
     OpenInput();
   }

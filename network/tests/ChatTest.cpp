@@ -117,6 +117,8 @@ TEST(Chat, EscapeAndAnEmptyLineSendNothingAndEscapeLeavesThePauseMenuShut) {
   for (int i = 0; i < m.match->deviceCount(); ++i) EXPECT_EQ(m.Chat(i)->Log, "") << i;
   m.Press(2, eng::Key::Escape, "Escape");
   EXPECT_TRUE(PauseMenuOpen(m.match->device(2))) << "with the line shut, Escape is the pause menu's again";
+  m.Press(2, eng::Key::Return, "Return");
+  EXPECT_FALSE(m.Chat(2)->ActiveChat) << "no chat over the pause menu";
 }
 
 TEST(Chat, AModifiedClientCannotWriteAnotherNameOrAnOverlongLine) {
