@@ -20,6 +20,17 @@ CharacterSystem* PlayingCharacter(eng::Runtime& rt) {
   return players ? players->PlayingCharacter.Get() : nullptr;
 }
 
+// The lines that fit the 200-pixel log at 17 pixels a line; the older ones would be drawn above the
+// screen, so they are not laid out at all.
+std::string_view VisibleTail(std::string_view log) {
+  constexpr size_t kVisibleLines = 12;
+  size_t breaks = 0;
+  for (size_t at = log.size(); at-- > 0;) {
+    if (log[at] == '\n' && ++breaks == kVisibleLines) return log.substr(at);
+  }
+  return log;
+}
+
 }  // namespace
 
 float ChatLog::Now() const { return static_cast<float>(runtime().time().time); }
@@ -82,7 +93,7 @@ void ChatLog::OnGUI() {
   style.textColor = TextColor;
   style.alignment = eng::ui::TextAnchor::LowerLeft;
   const float width = static_cast<float>(gui->ScreenWidth());
-  if (showLog) gui->Label({10, 10, width, 200}, Log, style);
+  if (showLog) gui->Label({10, 10, width, 200}, VisibleTail(Log), style);
   if (!ActiveChat) return;
   timeTemp = Now();  // the log stays up while typing
   const eng::ui::GuiEvent& event = gui->CurrentEvent();

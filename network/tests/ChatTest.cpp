@@ -167,6 +167,11 @@ TEST(Chat, TheLogKeepsItsLastLinesAndHidesFiveSecondsAfterTheLineCloses) {
   EXPECT_EQ(std::count(chat->Log.begin(), chat->Log.end(), '\n'), static_cast<long>(kChatMaxLines));
   EXPECT_EQ(chat->Log.rfind("\nline 6\n", 0), 0u) << chat->Log.substr(0, 40);
   EXPECT_EQ(chat->Log.substr(chat->Log.size() - 9), "\nline 205");
+  m.match->StepFrames(1);
+  // On screen only the lines that fit the log's 200 pixels, the newest at the bottom.
+  std::string tail;
+  for (size_t i = kChatMaxLines + 5 - 11; i <= kChatMaxLines + 5; ++i) tail += "\nline " + std::to_string(i);
+  EXPECT_NE(m.Gui(0).FindControl(tail), nullptr);
   chat->Clear();
   EXPECT_EQ(chat->Log, "");
 
