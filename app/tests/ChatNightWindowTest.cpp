@@ -1,7 +1,7 @@
 // The world in the window on a virtual display: chat lines over the world (the sender's name in
 // yellow, the text in white, the line under them while typing) and the same world at night (a dark
-// sky, a dark field). The pictures stay beside the test as world_chat.png, world_day.png and
-// world_night.png.
+// sky, a dark field). The pictures stay beside the test as world_no_chat.png, world_chat.png,
+// world_day.png and world_night.png.
 #include <gtest/gtest.h>
 
 #include <functional>
