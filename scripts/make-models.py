@@ -232,6 +232,24 @@ def leg():
     return m
 
 
+def figure():
+    """A whole standing body for a capsule's place (1 across, 2 tall): shirt, belt, trousers, boots,
+    arms at the sides; the head is a model of its own."""
+    m = Mesh()
+    trousers, boots = (0.42, 0.42, 0.46), (0.16, 0.13, 0.1)
+    m.box((-0.33, 0.02, -0.19), (0.33, 0.62, 0.19), WHITE)
+    m.box((-0.12, 0.62, -0.1), (0.12, 0.72, 0.1), (0.95, 0.85, 0.75))  # neck
+    m.box((-0.34, -0.06, -0.2), (0.34, 0.04, 0.2), (0.16, 0.12, 0.09))  # belt
+    for side in (-1, 1):
+        m.box((side * 0.03 if side > 0 else -0.31, -0.88, -0.17), (0.31 if side > 0 else -0.03, -0.06, 0.17), trousers)
+        m.box((side * 0.03 if side > 0 else -0.32, -1.0, -0.19), (0.32 if side > 0 else -0.03, -0.88, 0.24), boots)
+        m.box((0.35 if side > 0 else -0.5, -0.02, -0.12), (0.5 if side > 0 else -0.35, 0.6, 0.12), WHITE)  # sleeves
+        m.box((0.36 if side > 0 else -0.49, -0.18, -0.1), (0.49 if side > 0 else -0.36, -0.02, 0.1), (0.95, 0.85, 0.75))
+    for y in (0.45, 0.3, 0.15):
+        m.box((-0.02, y, 0.19), (0.02, y + 0.04, 0.21), (0.3, 0.3, 0.3))  # buttons
+    return m
+
+
 def car_body(paint):
     m = Mesh()
     trim = (0.12, 0.12, 0.13)
@@ -383,6 +401,7 @@ def main():
     write(folder, "torso_zombie", torso(True, rng))
     write(folder, "arm", arm())
     write(folder, "leg", leg())
+    write(folder, "figure", figure())
     write(folder, "car_body", car_body(WHITE))
     write(folder, "car_cabin", car_cabin(WHITE))
     write(folder, "wheel", wheel())
