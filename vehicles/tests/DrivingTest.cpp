@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/HitMark.h"
 #include "characters/ZombieDamage.h"
 #include "economy/GoldWallet.h"
 #include "engine/audio/Audio.h"
@@ -140,6 +141,35 @@ TEST_F(Driving, FuelBurnsWithTheThrottleAndACanFillsTheNearestCar) {
   EXPECT_NEAR(match.HostCar("Car B").car->Fuel.Get(), 100.0f, 0.01f);
   EXPECT_EQ(match.host->rt.Find("Fuel"), nullptr) << "the effect is gone";
   EXPECT_EQ(match.host->rt.Find("Far fuel"), nullptr);
+}
+
+// A client drives into an enemy: the host decides the strike (the enemy is hurt there, the kill is
+// the driver's) and the gold goes to the driver's own device, not to the host's.
+TEST_F(Driving, AStrikeFromAClientsCarIsDecidedOnTheHostAndPaysTheDriver) {
+  HumanCharacter* enemy = nullptr;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    eng::GameObject* obj =
+        match.host->rt.Instantiate(match.host->rt.templates().Find(kPlayerTemplate), {0, 0, 19}, glm::quat(1, 0, 0, 0));
+    obj->tag = "Enemy";
+    enemy = obj->GetComponent<HumanCharacter>();
+    enemy->Inimigo = true;
+    obj->AddComponent<HitMark>()->DamageManage = enemy;
+    match.host->net->Spawn(*obj);
+  }
+  match.Step(3);
+  const int hostGold = ReadGold(match.host->rt.store());
+  auto* hostStrikes = car->gameObject().GetComponentsInChildren<ZombieDamage>().front();
+  auto* clientStrikes = ClientCar().gameObject().GetComponentsInChildren<ZombieDamage>().front();
+  const int lifeBefore = hostStrikes->CarLife;
+  for (int i = 0; i < 200 && enemy->HP.Get() > 0; ++i) Hold({0.0f, 1.0f}, false, kFrame);
+  EXPECT_EQ(enemy->HP.Get(), 0) << "the host's enemy took the hit";
+  EXPECT_EQ(enemy->LastHitByID.Get(), hostBody->NetID.Get()) << "the kill is the driver's";
+  match.Step(5);
+  EXPECT_EQ(ReadGold(match.clients[0]->rt.store()), 1) << "the driver's device earns";
+  EXPECT_EQ(ReadGold(match.host->rt.store()), hostGold) << "the host earns nothing for another's strike";
+  EXPECT_LT(hostStrikes->CarLife, lifeBefore);
+  EXPECT_EQ(clientStrikes->CarLife, hostStrikes->CarLife) << "the driver sees the car's wear";
 }
 
 TEST(CarCollisions, DamageFollowsSpeedAndIsHeldAt255) {
