@@ -197,4 +197,17 @@ void Vehicle::CleanAllSeats() {
 
 void Vehicle::OnDestroyed() { CleanAllSeats(); }
 
+void Vehicle::SetEnable(bool enable) {
+  if (!enable) {
+    if (OnHostHere()) {
+      for (auto& seat : Seats) {
+        if (seat) seat->PassengerID = -1;
+      }
+      GenSeatsData();
+    }
+    CleanAllSeats();
+  }
+  DamageManager::SetEnable(enable);
+}
+
 }  // namespace game

@@ -51,6 +51,8 @@ class Vehicle : public DamageManager {
   void OnSeatDataChanged(std::string seatsdata);
 
   void OnDestroyed() override;
+  // A wrecked vehicle is hidden: its bodies get off first, and the host empties its seats.
+  void SetEnable(bool enable) override;
   void OnStartServer() override;
   void Awake() override;
   void Update() override;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Quarnel.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "items/PlayerHUDCanvas.h"
+#include "vehicles/Teleport.h"
 #include "vehicles/tests/VehicleMatch.h"
 
 namespace game::testing {
@@ -171,6 +175,42 @@ TEST_F(Seats, TheHostEmptiesTheSeatOfABodyThatIsGone) {
   EXPECT_EQ(car.FindOpenSeatID(), 0) << "the seat is free for the next player";
 }
 
+TEST_F(Seats, AWreckedOrDestroyedCarLetsItsBodiesGo) {
+  Car& a = match.HostCar("Car A");
+  Car& b = match.HostCar("Car B");
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    b.transform().SetPosition({-4.0f, 0.0f, 9.0f});
+  }
+  match.Step(3);
+  match.AskForCar(*bodies[1], connections[1], a);
+  match.AskForCar(*bodies[2], connections[2], b);
+  ASSERT_TRUE(match.StepUntil([&] { return a.hasDriver && b.hasDriver; }));
+  auto* inA = match.clients[0]->Copy<HumanCharacter>(*bodies[1]);
+  auto* inB = match.clients[1]->Copy<HumanCharacter>(*bodies[2]);
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    a.ApplyDamage(255, {0, 0, 1}, -1, 0);  // wrecked: the car is hidden
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return a.HP.Get() == 0 && inA->transform().parent() == nullptr; }));
+  EXPECT_TRUE(inA->gameObject().activeInHierarchy()) << "the driver is not hidden with the car";
+  EXPECT_TRUE(bodies[1]->gameObject().activeInHierarchy());
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    match.host->net->Destroy(b.gameObject());
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return match.clients[1]->rt.Find("Car B") == nullptr; }));
+  match.Step(3);
+  for (CharacterDevice* d : match.Devices()) {
+    auto* body = match.On<HumanCharacter>(*d, *bodies[2]);
+    ASSERT_NE(body, nullptr) << d->rt.options().deviceName << ": the body outlives the car";
+    EXPECT_EQ(body->transform().parent(), nullptr);
+    EXPECT_TRUE(body->gameObject().activeInHierarchy());
+  }
+  ASSERT_NE(inB, nullptr);
+  EXPECT_FALSE(VehicleMatch::DriverOf(*inB).Seated());
+}
+
 // A modified client asks for a car straight away: the host checks the car, the reach, the body and
 // its seat, and refuses, logs and counts what no honest client asks.
 TEST_F(Seats, ACarRequestFromAModifiedClientIsCheckedByTheHost) {
@@ -264,6 +304,40 @@ TEST(SeatText, AJoiningClientTakesTheSeatsFromTheText) {
     car->OnSeatDataChanged(c.text);
     EXPECT_EQ(car->SeatAt(0)->PassengerID, c.seats[0]);
     EXPECT_EQ(car->SeatAt(1)->PassengerID, c.seats[1]);
+  }
+}
+
+TEST(CarInfo, LookingAtACarShowsGetInAndItsName) {
+  eng::Runtime rt{CharacterDevice::Options("looking")};
+  eng::Runtime::Scope scope(rt);
+  auto* hud = rt.CreateObject("HUD")->AddComponent<PlayerHUDCanvas>();
+  Quarnel(rt).Hud = hud;
+  eng::GameObject* obj = rt.Instantiate(rt.templates().Find("world/Car"), {3, 0, 4}, glm::quat(1, 0, 0, 0));
+  auto* car = obj->GetComponent<Car>();
+  car->VehicleName = "Pickup Truck";
+  obj->SendMessage("GetInfo");
+  EXPECT_EQ(hud->InfoLine, "Get in\nPickup Truck");
+  EXPECT_EQ(hud->InfoPosition, glm::vec3(3, 0, 4));
+  EXPECT_EQ(hud->InfoFrame, static_cast<int>(rt.time().frameCount));
+}
+
+TEST(TeleportVolume, MovesAPlayerWhoWalksInAndNothingElse) {
+  eng::Runtime rt{CharacterDevice::Options("teleport")};
+  eng::Runtime::Scope scope(rt);
+  rt.AddModule<eng::PhysicsWorld>(rt);
+  eng::GameObject* destination = rt.CreateObject("House door");
+  destination->transform().SetPosition({40, 0, 22});
+  auto* volume = rt.CreateObject("Door volume")->AddComponent<Teleport>();
+  volume->Local = destination;
+  for (const char* tag : {"Player", "Enemy"}) {
+    SCOPED_TRACE(tag);
+    eng::GameObject* walker = rt.CreateObject(tag);
+    walker->tag = tag;
+    auto* collider = walker->AddComponent<eng::BoxCollider>();
+    walker->transform().SetPosition({1, 0, 1});
+    volume->OnTriggerEnter(*collider);
+    const bool moved = walker->transform().position() == glm::vec3(40, 0, 22);
+    EXPECT_EQ(moved, std::string(tag) == "Player");
   }
 }
 
