@@ -9,6 +9,7 @@ namespace game {
 void Car::Awake() {
   Vehicle::Awake();
   if (!car) car = gameObject().GetComponent<CarControl>();
+  link_ = gameObject().GetComponent<PlayerCarLink>();
 }
 
 void Car::driving(const glm::vec3& input, bool brake) {
@@ -27,7 +28,7 @@ void Car::Update() {
   // A driver whose input stops arriving (a lost connection) lets go of the keys.
   if (incontrol && runtime().time().time - lastInputAt_ > kInputTimeoutSeconds) incontrol = false;
   // A wrecked car does not answer its driver until it is mended.
-  auto* link = gameObject().GetComponent<PlayerCarLink>();
+  PlayerCarLink* link = link_.Get();
   const bool answers = !link || link->canControl;
   if (incontrol && answers) control->Controller(inputTemp, brakeTemp);
   control->StartEngine(hasDriver);

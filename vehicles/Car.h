@@ -4,6 +4,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/scene/Ref.h"
+#include "vehicles/PlayerCarLink.h"
 #include "vehicles/Vehicle.h"
 
 namespace game {
@@ -33,6 +34,7 @@ class Car : public Vehicle {
 
  private:
   double lastInputAt_ = 0.0;
+  eng::Ref<PlayerCarLink> link_;
 };
 
 }  // namespace game

@@ -57,6 +57,7 @@ void CarControl::ShiftGears(float wheelRpm) {
 void CarControl::Awake() {
   body_ = gameObject().GetComponent<eng::Rigidbody>();
   if (!engineAudio) engineAudio = gameObject().GetComponent<eng::AudioSource>();
+  vehicle_ = gameObject().GetComponent<Vehicle>();
 }
 
 void CarControl::Start() {
@@ -146,7 +147,7 @@ void CarControl::Update() {
   if (body_ && !body_->IsKinematic) body_->SetKinematic(true);
   if (eng::WheelCollider* fl = Wheel_FL.Get()) fl->SteerAngle = steerAngleTemp.Get();
   if (eng::WheelCollider* fr = Wheel_FR.Get()) fr->SteerAngle = steerAngleTemp.Get();
-  auto* vehicle = gameObject().GetComponent<Vehicle>();
+  Vehicle* vehicle = vehicle_.Get();
   PlayEngine(vehicle && vehicle->hasDriver && Fuel.Get() > 0.0f, audiopitch.Get());
 }
 

@@ -18,6 +18,8 @@
 
 namespace game {
 
+class Vehicle;
+
 enum class MortorType { Rear = 0, Front = 1, FourWheel = 2 };
 
 class CarControl : public eng::net::NetworkBehaviour {
@@ -95,6 +97,7 @@ class CarControl : public eng::net::NetworkBehaviour {
   void HostStep(float dt);
   void PlayEngine(bool running, float pitch);
   eng::Rigidbody* body_ = nullptr;
+  eng::Ref<Vehicle> vehicle_;
   float frontBrake_ = 0.0f;
 };
 

@@ -14,7 +14,10 @@
 
 namespace game {
 
-void PlayerCarLink::Awake() { vehicle_ = gameObject().GetComponent<Vehicle>(); }
+void PlayerCarLink::Awake() {
+  vehicle_ = gameObject().GetComponent<Vehicle>();
+  body_ = gameObject().GetComponent<eng::Rigidbody>();
+}
 
 bool PlayerCarLink::UnderControl() const {
   if (!canControl || !vehicle_) return false;
@@ -52,7 +55,7 @@ void PlayerCarLink::TargetStrikePaid(int32_t lifeLoss) {
 void PlayerCarLink::Update() {
   const float dt = runtime().time().deltaTime;
   const glm::vec3 position = transform().position();
-  auto* body = gameObject().GetComponent<eng::Rigidbody>();
+  eng::Rigidbody* body = body_.Get();
   if (body && DecidesAI(*this)) {
     speed_ = body->speed();
   } else if (havePosition_ && dt > 0.0f) {

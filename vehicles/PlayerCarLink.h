@@ -8,6 +8,7 @@
 
 #include "characters/VehicleSeams.h"
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Ref.h"
 
 namespace game {
@@ -41,6 +42,7 @@ class PlayerCarLink : public eng::net::NetworkBehaviour, public PlayerVehicle, p
 
  private:
   Vehicle* vehicle_ = nullptr;
+  eng::Ref<eng::Rigidbody> body_;
   float speed_ = 0.0f;
   glm::vec3 lastPosition_{0.0f};
   bool havePosition_ = false;

@@ -3,6 +3,8 @@
 // wheel's spin; a slipping tyre leaves its slip effect.
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
 #include "engine/scene/Types.h"
 
@@ -23,6 +25,11 @@ class WheelAlignment : public eng::Behaviour {
     t.Field("SlipPrefab", &WheelAlignment::SlipPrefab);
     t.Field("RotationValue", &WheelAlignment::RotationValue);
   }
+
+ private:
+  bool GroundUnder(eng::WheelCollider& wheel, const glm::vec3& centre, const glm::vec3& up, float length,
+                   eng::RaycastHit& out);
+  eng::Ref<eng::Rigidbody> ownBody_;  // the car's, which the ground ray passes through
 };
 
 }  // namespace game
