@@ -93,7 +93,16 @@ TEST_F(Seats, ASeatedBodyGetsNoSecondSeatInAnotherCar) {
     eng::Runtime::Scope scope(match.host->rt);
     VehicleMatch::DriverOf(*bodies[0]).PickupCarCallback(eng::Ref<eng::GameObject>(&b.gameObject()));
   }
+  // A client's copy hearing the car's call asks nothing of anyone: the call is the host's.
+  const uint64_t refusedBefore = Refused(*match.host->net);
+  {
+    eng::Runtime::Scope scope(match.clients[0]->rt);
+    auto* copy = match.clients[0]->Copy<HumanCharacter>(*bodies[1]);
+    Car* carB = match.clients[0]->rt.Find("Car B")->GetComponent<Car>();
+    VehicleMatch::DriverOf(*copy).PickupCarCallback(eng::Ref<eng::GameObject>(&carB->gameObject()));
+  }
   match.Step(3);
+  EXPECT_EQ(Refused(*match.host->net), refusedBefore) << "no request reached the host";
   EXPECT_EQ(b.SeatsData.Get(), TextFor(-1, -1));
   EXPECT_EQ(a.SeatsData.Get(), TextFor(IdOf(*bodies[0]), -1));
   EXPECT_EQ(bodies[0]->transform().parent(), &a.SeatAt(0)->transform());
@@ -164,9 +173,7 @@ TEST_F(Seats, TheHostEmptiesTheSeatOfABodyThatIsGone) {
   ASSERT_TRUE(match.StepUntil([&] { return car.SeatsData.Get() == TextFor(IdOf(*bodies[1]), -1); }));
   {
     eng::Runtime::Scope scope(match.host->rt);
-    // Taken off its seat first, as the layer destroys a leaving player's body on its own.
-    bodies[1]->transform().SetParent(nullptr, true);
-    match.host->net->Destroy(bodies[1]->gameObject());
+    match.host->net->Destroy(bodies[1]->gameObject());  // as when its player leaves the game
   }
   ASSERT_TRUE(match.StepUntil([&] {
     return car.SeatsData.Get() == TextFor(-1, -1) &&
