@@ -124,7 +124,8 @@ TEST_F(Driving, FuelBurnsWithTheThrottleAndACanFillsTheNearestCar) {
   const float after = car->car->Fuel.Get();
   EXPECT_LT(after, full);
   EXPECT_NEAR(after, full - 2.0f * car->car->FuelPerSecond, 0.2f);
-  match.Step(60);  // the keys let go
+  match.Step(60);
+  EXPECT_FALSE(car->incontrol) << "a driver whose input stops coming lets go of the keys";
   EXPECT_NEAR(ClientCar().car->Fuel.Get(), car->car->Fuel.Get(), 0.01f) << "the tank shows on the client";
   {
     eng::Runtime::Scope scope(match.host->rt);
