@@ -3,6 +3,8 @@
 #include "engine/scene/Types.h"
 #include "network/ConnectingEvent.h"
 #include "network/ConnectionInfo.h"
+#include "network/DeathMatchMod.h"
+#include "network/KillFeed.h"
 #include "network/GUIGameRoom.h"
 #include "network/GUIGameRoomLoader.h"
 #include "network/GameNetwork.h"
@@ -10,9 +12,12 @@
 #include "network/PlayerConnector.h"
 #include "network/PlayerManager.h"
 #include "network/PlayerSpawner.h"
+#include "network/PlayersManager.h"
 #include "network/PopUpInfo.h"
 #include "network/PopUpPassword.h"
 #include "network/Popup.h"
+#include "network/ScoreManager.h"
+#include "network/Scoreboard.h"
 #include "network/SpectreCamera.h"
 
 namespace game {
@@ -31,6 +36,15 @@ void RegisterNetworkTypes() {
   eng::RegisterType<PlayerManager>();
   eng::RegisterType<PlayerSpawner>();
   eng::RegisterType<SpectreCamera>();
+  eng::RegisterType<PlayersManager>();
+  eng::RegisterType<ScoreManager>();
+  eng::RegisterType<GUIKillBadgeManager>();
+  eng::RegisterType<GUIKillBadge>();
+  eng::RegisterType<GUIScoreBarLoader>();
+  eng::RegisterType<GUIScoreBar>();
+  eng::RegisterType<GUITeamBar>();
+  eng::RegisterType<ScoreboardSwitch>();
+  eng::RegisterType<DeathMatchMod>();
 }
 
 }  // namespace game
