@@ -3,6 +3,7 @@
 #include "characters/CharacterSystem.h"
 #include "characters/ZombieDamage.h"
 #include "economy/StoreTiles.h"
+#include "engine/input/Input.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
@@ -39,6 +40,7 @@ void NPCStore::ClearCanvas() {
 void NPCStore::CloseStore() {
   if (eng::GameObject* panel = UiNpcStore.Get()) panel->SetActive(false);
   ClearCanvas();
+  if (auto* input = runtime().GetModule<eng::Input>()) input->SetPointerLocked(true);
 }
 
 namespace {
@@ -67,6 +69,8 @@ void NPCStore::Dialog() {
   if (!Canvas || !ItemPrefab.Get()) return;
   ClearCanvas();
   if (eng::GameObject* panel = UiNpcStore.Get()) panel->SetActive(true);
+  // The tiles are clicked: the pointer leaves the view while the store is open.
+  if (auto* input = runtime().GetModule<eng::Input>()) input->SetPointerLocked(false);
   float h = 0.0f;
   for (size_t i = 0; i < ItensList.size(); ++i) {
     const LojaItens& offer = ItensList[i];
