@@ -73,7 +73,6 @@ void NPCStore::Dialog() {
   if (auto* input = runtime().GetModule<eng::Input>()) input->SetPointerLocked(false);
   float h = 0.0f;
   for (size_t i = 0; i < ItensList.size(); ++i) {
-    const LojaItens& offer = ItensList[i];
     eng::GameObject* tile = PlaceTile(rt, ItemPrefab, *Canvas, i, h);
     auto* shown = tile ? tile->GetComponent<GUIItemStore>() : nullptr;
     if (!shown) continue;

@@ -48,7 +48,9 @@ void GUIItemStore::Fill(NPCStore& owner, int index) {
   }
   SetText(Price, std::to_string(entry.Price));
   Amount = entry.Amount;
-  SetText(AmountText, "x" + std::to_string(entry.Amount));
+  std::string amount = "x";
+  amount += std::to_string(entry.Amount);
+  SetText(AmountText, amount);
   GoldValue = entry.Price;
 }
 

@@ -18,6 +18,8 @@
 #include "economy/StoreTiles.h"
 #include "engine/store/KeyValueStore.h"
 #include "items/ItemData.h"
+#include "network/DeathMatchMod.h"
+#include "network/PlayerSpawner.h"
 
 namespace {
 
@@ -200,6 +202,46 @@ TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
   eng::GameObject* bought = cars->CarObject(0, false);
   ASSERT_NE(bought, nullptr) << "the car template came out at its spot";
   EXPECT_LT(glm::length(bought->transform().position() - spot->transform().position()), 0.5f);
+}
+
+// The death-match arena of the world list: no body until a team is picked; team 2 comes in at the
+// point numbered 1.
+TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "deathmatch";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  game::DeathMatchMod* mode = nullptr;
+  for (int i = 0; i < 300 && !mode; ++i) {
+    rt.Step(0.02f);
+    mode = rt.FindObjectOfType<game::DeathMatchMod>();
+  }
+  ASSERT_NE(mode, nullptr);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  EXPECT_EQ(LocalBody(rt), nullptr) << "no body before a team is chosen";
+  ASSERT_TRUE(mode->ChoiceOpen());
+  ASSERT_TRUE(mode->ChooseTeam(1));
+  for (int i = 0; i < 100 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->Team.Get(), 2);
+  glm::vec3 point(0.0f);
+  for (game::PlayerSpawner* spawn : rt.FindObjectsOfType<game::PlayerSpawner>())
+    if (spawn->Index == 1) point = spawn->transform().position();
+  EXPECT_LT(glm::length(glm::vec2(body->transform().position().x - point.x, body->transform().position().z - point.z)), 0.5f);
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(mode->ChoiceOpen()) << "the buttons go with a living body";
 }
 
 }  // namespace
