@@ -24,8 +24,12 @@ void PlayOn(const eng::Ref<eng::AudioSource>& source, const eng::AudioClipAsset&
 }
 std::string TextOf(const eng::Ref<eng::ui::Text>& text) { return text ? text->text : std::string(); }
 eng::Sprite SpriteOf(const eng::Ref<eng::ui::Image>& image) { return image ? image->sprite : eng::Sprite(); }
+// An offer without a picture shows no blank square.
 void SetSprite(const eng::Ref<eng::ui::Image>& image, const eng::Sprite& sprite) {
-  if (eng::ui::Image* i = image.Get()) i->sprite = sprite;
+  if (eng::ui::Image* i = image.Get()) {
+    i->sprite = sprite;
+    i->SetEnabled(!sprite.empty());
+  }
 }
 
 StoreCustomer* CustomerOf(CharacterSystem* body) { return body ? body->gameObject().GetComponent<StoreCustomer>() : nullptr; }

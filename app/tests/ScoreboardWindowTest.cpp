@@ -1,6 +1,6 @@
 // The scoreboard in the world on a virtual display: Tab shows it over the play with its title, its
 // column heads and the playing character's row, and Tab again hides it. The picture stays beside the
-// test as world_scoreboard.png.
+// test as world_scoreboard.png; the shopkeeper's item store follows (world_item_store.png).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,6 +18,8 @@
 #include "engine/ui/Text.h"
 #include "engine/window/WindowModule.h"
 #include "engine/window/tests/VirtualDisplay.h"
+#include "economy/NPCStore.h"
+#include "economy/StoreTiles.h"
 #include "network/ScoreManager.h"
 #include "network/Scoreboard.h"
 
@@ -54,7 +56,7 @@ bool PanelDark(int r, int g, int b) { return r < 45 && g < 50 && b < 60 && b >= 
 bool TitleGold(int r, int g, int b) { return r > 200 && g > 160 && g < 215 && b < 90; }
 bool RowWhite(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 
-TEST(WorldWindow, TabShowsTheScoreboardWithThePlayersRow) {
+TEST(WorldWindow, TabShowsTheScoreboardWithThePlayersRowAndTheShopkeeperHisStore) {
   eng::VirtualDisplay display(1024, 768);
   if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
   app::RegisterGameTypes();
@@ -127,6 +129,21 @@ TEST(WorldWindow, TabShowsTheScoreboardWithThePlayersRow) {
   const Picture after = shoot("world_after_scoreboard.png");
   EXPECT_LT(after.Count(0.3f, 0.3f, 0.7f, 0.7f, PanelDark), board.Count(0.3f, 0.3f, 0.7f, 0.7f, PanelDark) / 2)
       << "Tab again hides the board";
+
+  // The shopkeeper's item counter: its store over the world, one tile per offer with its price.
+  eng::GameObject* counter = rt.Find("Item Store");
+  ASSERT_NE(counter, nullptr);
+  counter->SendMessage("Dialog", eng::Ref<eng::GameObject>(&body->gameObject()));
+  step(3);
+  auto* store = counter->GetComponent<game::NPCStore>();
+  ASSERT_TRUE(store->UiNpcStore->activeInHierarchy());
+  int tiles = 0;
+  for (game::GUIItemStore* tile : rt.FindObjectsOfType<game::GUIItemStore>()) tiles += tile->Price->text.empty() ? 0 : 1;
+  EXPECT_EQ(tiles, static_cast<int>(store->ItensList.size()));
+  const Picture shop = shoot("world_item_store.png");
+  EXPECT_GT(shop.Count(0.3f, 0.2f, 0.7f, 0.8f, PanelDark), after.Count(0.3f, 0.2f, 0.7f, 0.8f, PanelDark) + 5000)
+      << "the store's panel around its tiles";
+  EXPECT_GT(shop.Count(0.55f, 0.2f, 0.75f, 0.8f, TitleGold), 150) << "the gold prices down the tiles' right side";
   rt.Shutdown();
 }
 
