@@ -11,6 +11,7 @@
 #include "economy/GoldWallet.h"
 #include "economy/NPCStore.h"
 #include "economy/StoreCustomer.h"
+#include "economy/StoreExtras.h"
 #include "economy/StoreTiles.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
@@ -19,6 +20,9 @@
 #include "items/CharacterInventory.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
+#include "network/PlayerManager.h"
+#include "network/SpectreCamera.h"
+#include "network/PlayerSeams.h"
 
 namespace game {
 namespace {
@@ -273,6 +277,60 @@ TEST(StorePurchases, AModifiedClientsRequestsAreRefusedCountedAndCostNothing) {
   m.OnClient([&] { customer->Command(&StoreCustomer::CmdBuyItem, std::string("Item Store"), 0); });
   m.match.Step(10);
   EXPECT_EQ(m.Refused(), beforeDead + 1);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The stock-trading panel of the in-game display, and the list that shows a container's stock.
+class PanelsProbe : public eng::Behaviour, public PanelSwitch {
+ public:
+  VK_COMPONENT(PanelsProbe)
+  std::vector<std::string> calls;
+  bool IsPanelOpen(const std::string&) const override { return false; }
+  void OpenPanel(const std::string& name) override { calls.push_back("open " + name); }
+  void ClosePanel(const std::string& name) override { calls.push_back("close " + name); }
+};
+class StockProbe : public eng::Behaviour, public StockListing {
+ public:
+  VK_COMPONENT(StockProbe)
+  std::vector<std::string> shown;
+  void OpenInventory(CharacterInventory& inventory, const std::string& type) override {
+    shown.push_back(inventory.gameObject().name + " " + type);
+  }
+};
+
+TEST(StoreExtras, TheDialogManagerOpensTheStockPanelAndTheItemShopGivesForNothing) {
+  eng::RegisterType<PanelsProbe>();
+  eng::RegisterType<StockProbe>();
+  StoreMatch m;
+  eng::Runtime& rt = m.client();
+  eng::Runtime::Scope scope(rt);
+  auto* panels = rt.CreateObject("HUD")->AddComponent<PanelsProbe>();
+  eng::GameObject* list = rt.CreateObject("Stock List");
+  auto* stock = list->AddComponent<StockProbe>();
+  auto* dialog = rt.CreateObject("Dialog Manager")->AddComponent<NPCDialogManager>();
+  dialog->SecondItemLoader = list;
+  rt.Step(0.02f);
+  dialog->OpenStock(*m.match.client->StorageBox());
+  dialog->CloseStock();
+  EXPECT_EQ(panels->calls, (std::vector<std::string>{"open InventoryStock", "open InventoryStock", "close InventoryStock"}));
+  EXPECT_EQ(stock->shown, std::vector<std::string>{"Storage Box Stock"});
+
+  auto* players = rt.CreateObject("Players")->AddComponent<PlayerManager>();
+  players->PlayingCharacter = m.mine;
+  auto* shop = rt.CreateObject("Item Shop")->AddComponent<ItemShop>();
+  ItemData* rifle = m.match.client->Catalogue()->GetItem(kRifle);
+  m.SetGold(10);
+  const int before = m.Count(kRifle);
+  EXPECT_TRUE(shop->Buy(rifle));
+  EXPECT_EQ(m.Count(kRifle), before + 1);
+  EXPECT_EQ(m.Gold(), 10) << "no gold involved";
+  players->PlayingCharacter = nullptr;
+  EXPECT_FALSE(shop->Buy(rifle)) << "no playing character, nothing to fill";
 }
 
 }  // namespace
