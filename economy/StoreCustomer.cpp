@@ -205,8 +205,14 @@ void StoreCustomer::CmdCarService(std::string storeName, int car, bool repair) {
   const char* command = "CmdCarService";
   NPCStore* store = CheckedStore(command, storeName);
   if (!store) return;
-  if (store->CarOwner(car) != BuyerId()) {
-    if (FromRemoteClient()) Refuse(command, "car offer " + std::to_string(car) + " is not this player's");
+  const std::string owner = store->CarOwner(car);
+  if (owner.empty()) {
+    // A device may carry its mark of a car bought from another host: not this host's to serve.
+    runtime().log().Info("store: car offer " + std::to_string(car) + " has no owner on this host");
+    return;
+  }
+  if (owner != BuyerId()) {
+    if (FromRemoteClient()) Refuse(command, "car offer " + std::to_string(car) + " is another player's");
     return;
   }
   if (repair) {
