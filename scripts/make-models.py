@@ -338,20 +338,6 @@ def crate():
     return m
 
 
-def house_walls():
-    m = Mesh()
-    m.box((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5), WHITE)
-    glass, trim = (0.14, 0.18, 0.24), (0.55, 0.5, 0.45)
-    for side in (-1, 1):
-        for w in (-0.28, 0.28):
-            m.box((w - 0.1, 0.0, side * 0.5 - 0.012), (w + 0.1, 0.28, side * 0.5 + 0.012), glass)
-            m.box((side * 0.5 - 0.012, 0.0, w - 0.1), (side * 0.5 + 0.012, 0.28, w + 0.1), glass)
-            m.box((w - 0.12, -0.03, side * 0.5 - 0.02), (w + 0.12, 0.0, side * 0.5 + 0.02), trim)
-            m.box((side * 0.5 - 0.02, -0.03, w - 0.12), (side * 0.5 + 0.02, 0.0, w + 0.12), trim)
-    m.box((-0.51, -0.5, -0.51), (0.51, -0.42, 0.51), (0.45, 0.42, 0.4))  # footing
-    return m
-
-
 def house_roof():
     m = Mesh()
     m.wedge((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5), WHITE)
@@ -427,7 +413,6 @@ def main():
     write(folder, "rock", rock(rng))
     write(folder, "ore_iron", ore(rng, (0.55, 0.35, 0.25)))
     write(folder, "crate", crate())
-    write(folder, "house_walls", house_walls())
     write(folder, "house_roof", house_roof())
     write(folder, "backpack", backpack())
     write(folder, "food_can", can((0.75, 0.3, 0.2)))
