@@ -118,6 +118,44 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
 
 // Talking (O) to the shopkeeper's item counter opens its store; food bought with gold goes into the
 // inventory; the car counter sells the car once, and its spawn button brings it out.
+// The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
+TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  const eng::GameObject* tower = rt.Find("Watchtower");
+  ASSERT_NE(tower, nullptr);
+  const glm::vec3 foot = tower->transform().position();
+  // The body faces +z when it comes into the world: the ladder is straight ahead.
+  body->transform().SetPosition(foot + glm::vec3(0, 0.1f, -2.4f));
+  for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 450; ++i) rt.Step(0.02f);  // a ladder climbs a metre a second
+  input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  const glm::vec3 at = body->transform().position() - foot;
+  EXPECT_GT(at.y, 6.0f) << "up on the platform";
+  EXPECT_GT(at.z, -1.4f) << "stepped off the ladder onto the boards";
+  EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), 1.6f) << "inside the railing";
+}
+
 TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
