@@ -6,6 +6,7 @@
 #include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "items/InventoryScreen.h"
 
 namespace game {
 
@@ -31,7 +32,8 @@ void FPSInputController::Update() {
   }
   // Where the world has a pause menu, Escape is the menu's and no click plays while it is open.
   const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
-  if (PauseMenuOpen(runtime())) return;
+  // The inventory screen holds the pointer too: no click relocks it while the screen is open.
+  if (PauseMenuOpen(runtime()) || InventoryScreen::IsOpen(runtime())) return;
   if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
   const bool locked = MouseLock::MouseLocked(runtime());
   // A click on the game window takes the pointer back; that click does not fire.

@@ -132,16 +132,23 @@ bool CharacterInventory::ExchangeAllowed(const char* command, int num) {
   CharacterInventory* peer = PeerTrade.Get();
   const int sender = CommandSender();
   std::string why;
+  // An honest client may walk off while its command is on the way; only the rest is never sent by one.
+  bool honest = false;
   if (!peer) {
     why = "no container open";
-  } else if (!ContainerAccess::Of(runtime()).MayReach(sender, *peer, *this)) {
-    why = "container not open for this connection or out of reach";
   } else if (num < 1) {
     why = "count " + std::to_string(num) + " below 1";
+  } else if (!ContainerAccess::Of(runtime()).MayReach(sender, *peer, *this)) {
+    why = "container not open for this connection or out of reach";
+    honest = true;
   }
   if (why.empty()) return true;
   ++exchangeRefusals_;
-  runtime().log().Warning(std::string(command) + " from connection " + std::to_string(sender) + " refused: " + why);
+  if (FromRemoteClient() && !honest) {
+    Refuse(command, why);
+  } else {
+    runtime().log().Warning(std::string(command) + " from connection " + std::to_string(sender) + " refused: " + why);
+  }
   return false;
 }
 
@@ -152,7 +159,12 @@ void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag,
   bool added = false;
   if (!entry) {
     ++exchangeRefusals_;
-    runtime().log().Warning("CmdAddItemSync refused: unknown item " + itemid.substr(0, 64));
+    const std::string why = "unknown item " + itemid.substr(0, 64);
+    if (FromRemoteClient()) {
+      Refuse("CmdAddItemSync", why);
+    } else {
+      runtime().log().Warning("CmdAddItemSync refused: " + why);
+    }
   } else {
     added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   }
