@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
 #include "items/ContainerAccess.h"
+#include "items/InventoryChange.h"
 #include "items/InventoryText.h"
 #include "items/ItemData.h"
 #include "items/ItemEquipment.h"
@@ -168,7 +169,10 @@ void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag,
   } else {
     added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   }
-  if (added) return;
+  if (added) {
+    SettleOnHost(itemid, -num, numtag);
+    return;
+  }
   // The client already took these out of its own inventory: hand them back rather than lose them.
   if (num >= 1) Target(CommandSender(), &CharacterInventory::TargetReturnItems, itemid, num, numtag, fromslot);
 }
@@ -192,7 +196,9 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expec
   int given = 0;
   if (ok) {
     const int held = peer->Items[index]->Num;
+    const int tag = peer->Items[index]->NumTag;
     if (peer->RemoveItemByCollectorIndex(index, num)) given = std::min(num, held);
+    if (given > 0) SettleOnHost(expectedItemId, given, tag);
   }
   if (num > given && !expectedItemId.empty()) {
     Target(CommandSender(), &CharacterInventory::TargetTakeBackItems, expectedItemId, num - given);
@@ -228,7 +234,18 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
   if (holds != heldid || (!heldid.empty() && count != heldnum)) {
     return refuse("container slot " + std::to_string(invid) + " does not hold what the put took from it");
   }
+  const int heldtag = slot.NumTag;
   peer->putCollector(itemid, invid, num, numtag);
+  if (swapped) {
+    // The sender's own slot gave these and took what the box slot held.
+    SettleOnHost(itemid, -num, numtag);
+    if (!heldid.empty()) SettleOnHost(heldid, heldnum, heldtag);
+  }
+}
+
+void CharacterInventory::SettleOnHost(const std::string& itemid, int num, int numtag) {
+  if (num == 0 || itemid.empty()) return;
+  gameObject().SendMessage("ExchangeSettled", std::any(InventoryChange{itemid, num, numtag}));
 }
 
 int CharacterInventory::OwnSlotIndex(const Slot& slot) const {

@@ -2,6 +2,7 @@
 // the box: grids, tooltips, the count dialog and drag and drop by mouse and by touch. Every move is
 // checked by counting each item on all sides before and after.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "items/ContainerAccess.h"
 #include "items/GUIItemLoader.h"
+#include "items/InventoryChange.h"
 #include "items/InventoryDragDrop.h"
 #include "items/InventoryExchange.h"
 #include "items/InventoryScreen.h"
@@ -30,17 +32,40 @@ int Total(const CharacterInventory& inventory, int position) {
   return n;
 }
 
+// What the host's record of a player was told, kept by the test (the body goes with its connection).
+struct Settled {
+  std::map<std::string, int> change;
+  int messages = 0;
+};
+
+// Stands in for the record the host keeps of a player: sums what each settled exchange changed.
+class SettledRecorder : public eng::Behaviour {
+ public:
+  VK_COMPONENT(SettledRecorder)
+  Settled* sink = nullptr;
+  void ExchangeSettled(InventoryChange c) {
+    if (!sink) return;
+    sink->change[c.ItemID] += c.Num;
+    ++sink->messages;
+  }
+  static void Describe(auto& t) { t.Method("ExchangeSettled", &SettledRecorder::ExchangeSettled); }
+};
+
 // One player's device: its world, its own character's inventory there, the host's copy of it.
 struct Player {
   std::unique_ptr<ItemWorld> world;
   int connection = -1;
   CharacterInventory* mine = nullptr;
   CharacterInventory* hostCopy = nullptr;
+  std::unique_ptr<Settled> record = std::make_unique<Settled>();
+  // What the host's record of this player says changed for the item at a catalogue position.
+  int Recorded(int position) const { return record->change["QN" + std::to_string(position)]; }
 };
 
 class InventoryScreens : public ::testing::Test {
  protected:
   void SetUp() override {
+    eng::RegisterType<SettledRecorder>();
     host = std::make_unique<ItemWorld>(ItemWorld::Role::Host, &network);
     Join(a, true);
     Join(b, false);
@@ -69,6 +94,7 @@ class InventoryScreens : public ::testing::Test {
       eng::GameObject* body = host->rt.Instantiate(host->rt.templates().Find("items/Survivor"), {0, 0, 0}, glm::quat(1, 0, 0, 0));
       ASSERT_TRUE(host->net->AddPlayerForConnection(p.connection, *body));
       p.hostCopy = body->GetComponent<CharacterInventory>();
+      body->AddComponent<SettledRecorder>()->sink = p.record.get();
       p.hostCopy->PeerTrade = host->container;
       ContainerAccess::Of(host->rt).Open(p.connection, *host->container);
     }
@@ -255,6 +281,8 @@ TEST_F(InventoryScreens, DragAndDropMovesItemsAndKeepsEveryTotal) {
   MirrorBox(a);
   StepAll(2);
   const int ammo = Everywhere(kAmmo), bandages = Everywhere(kBandage), rifles = Everywhere(kRifle);
+  std::map<int, int> had;
+  for (int position : {kAmmo, kBandage, kRifle}) had[position] = Total(*a.mine, position);
 
   // Own cell onto the box grid: three of the ten go in.
   Drag(CellOf("Inventory", kAmmo), CentreOf("InventoryTrade/Grid"));
@@ -288,6 +316,10 @@ TEST_F(InventoryScreens, DragAndDropMovesItemsAndKeepsEveryTotal) {
   EXPECT_EQ(Everywhere(kBandage), bandages);
   EXPECT_EQ(Everywhere(kRifle), rifles);
   EXPECT_EQ(a.hostCopy->ExchangeRefusals(), 0);
+  for (int position : {kAmmo, kBandage, kRifle}) {
+    EXPECT_EQ(a.Recorded(position), Total(*a.mine, position) - had[position])
+        << "the host's record follows every exchange, item " << position;
+  }
 }
 
 TEST_F(InventoryScreens, ATouchDragsLikeThePointer) {
@@ -425,6 +457,8 @@ TEST_F(InventoryScreens, TwoPlayersRacingForOneStackShareNoDuplicate) {
   EXPECT_EQ(Total(*host->container, kBandage), 0);
   EXPECT_EQ(Total(*a.mine, kBandage) + Total(*b.mine, kBandage), 6);
   EXPECT_EQ(Everywhere(kBandage), bandages);
+  EXPECT_EQ(a.Recorded(kBandage) + b.Recorded(kBandage), 6) << "only what the box gave reaches the records";
+  EXPECT_EQ(a.Recorded(kBandage), Total(*a.mine, kBandage));
 
   // Both put a share of the same stack into the box and swap with the same box slot.
   {
@@ -470,6 +504,9 @@ TEST_F(InventoryScreens, ALostConnectionNeitherLosesNorDuplicates) {
   }
   EXPECT_EQ(kept, 5);
   EXPECT_EQ(Total(*host->container, kAmmo) + kept + Total(*b.mine, kAmmo), ammo);
+  // The record the host keeps of the player lost the five with the box's gain: when the player comes
+  // back, the record and the box hold each item once.
+  EXPECT_EQ(10 + a.Recorded(kAmmo) + Total(*host->container, kAmmo), 10);
 }
 
 // What a modified client sends on the exchange commands is refused, counted with the layer's dropped
@@ -516,6 +553,7 @@ TEST_F(InventoryScreens, AModifiedClientsExchangeRequestsAreRefusedAndCounted) {
   EXPECT_EQ(Everywhere(kAmmo), ammo);
   EXPECT_EQ(Everywhere(kBandage), bandages) << "the box keeps its bandages";
   EXPECT_GE(b.hostCopy->ExchangeRefusals(), 6);
+  EXPECT_EQ(b.record->messages, 0) << "a refused exchange changes no record";
 }
 
 }  // namespace
