@@ -1,10 +1,12 @@
 #include "items/InventoryScreen.h"
 
+#include "characters/CharacterSystem.h"
 #include "characters/MouseLock.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Gui.h"
+#include "items/CharacterInventory.h"
 #include "items/GUIItemLoader.h"
 #include "items/InventoryTooltips.h"
 
@@ -75,7 +77,8 @@ void InventoryScreen::CloseSecondInventory() {
 
 void InventoryScreen::Update() {
   // Nothing to show without a living player of this device.
-  const bool player = LocalPlayerInventory(runtime()) != nullptr;
+  CharacterInventory* own = LocalPlayerInventory(runtime());
+  const bool player = own && (!own->character || own->character->IsAlive);
   SetShown(QuickBar.Get(), player);
   if (!player) {
     if (Opened()) {

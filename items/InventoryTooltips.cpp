@@ -60,7 +60,7 @@ void TooltipInstance::Update() {
 
 // ---- details
 
-TooltipDetails* TooltipDetails::Instance(eng::Runtime& rt) { return rt.FindObjectOfType<TooltipDetails>(); }
+TooltipDetails* TooltipDetails::Instance(eng::Runtime& rt) { return TooltipsManager::Find<TooltipDetails>(rt); }
 
 void TooltipDetails::OnHover(const Slot& itemCol) {
   pointerIn_ = true;
@@ -98,7 +98,7 @@ void TooltipDetails::Update() {
 
 // ---- item menu
 
-TooltipUsing* TooltipUsing::Instance(eng::Runtime& rt) { return rt.FindObjectOfType<TooltipUsing>(); }
+TooltipUsing* TooltipUsing::Instance(eng::Runtime& rt) { return TooltipsManager::Find<TooltipUsing>(rt); }
 
 void TooltipUsing::Open(const Slot& itemCol, glm::vec2 pos, const std::string& type) {
   onpress = false;
@@ -151,7 +151,7 @@ void TooltipUsing::Delete() {
 
 // ---- count dialog
 
-TooltipTrade* TooltipTrade::Instance(eng::Runtime& rt) { return rt.FindObjectOfType<TooltipTrade>(); }
+TooltipTrade* TooltipTrade::Instance(eng::Runtime& rt) { return TooltipsManager::Find<TooltipTrade>(rt); }
 
 void TooltipTrade::StartTrade(const Slot& item, DropStockArea* stock) {
   if (!item || !stock || !Number) return;

@@ -3,10 +3,12 @@
 // menu a click opens (use, unequip, drop) and the count dialog of a move into or out of a container.
 // Each component sits on an object that stays active and shows or hides its `Panel`.
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "engine/runtime/Routine.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Types.h"
 #include "engine/ui/InputField.h"
@@ -114,6 +116,24 @@ class TooltipTrade : public TooltipInstance {
   eng::Ref<DropStockArea> area_;
   eng::RoutineId routine_ = 0;
   int generation_ = 0;
+};
+
+// The one tooltip of each kind on the display, found here before the scene is searched.
+class TooltipsManager : public eng::Behaviour {
+ public:
+  VK_COMPONENT(TooltipsManager)
+  std::vector<eng::Ref<TooltipInstance>> AllToolTips;
+
+  template <class T>
+  static T* Find(eng::Runtime& rt) {
+    for (TooltipsManager* m : rt.FindObjectsOfType<TooltipsManager>()) {
+      for (const auto& tip : m->AllToolTips) {
+        if (auto* t = dynamic_cast<T*>(tip.Get())) return t;
+      }
+    }
+    return rt.FindObjectOfType<T>();
+  }
+  static void Describe(auto& t) { t.Field("AllToolTips", &TooltipsManager::AllToolTips); }
 };
 
 // On a cell: hovering shows the details, a click opens the item menu.

@@ -5,6 +5,7 @@
 #include "items/DetectarObjetos_Tesk.h"
 #include "characters/ValueBar.h"
 #include "items/GUICrafting.h"
+#include "items/FundoInventario.h"
 #include "items/GUIItemLoader.h"
 #include "items/InventoryDragDrop.h"
 #include "items/InventoryScreen.h"
@@ -54,7 +55,9 @@ void RegisterItemTypes() {
   eng::RegisterType<TooltipUsing>();
   eng::RegisterType<TooltipTrade>();
   eng::RegisterType<TooltipTrigger>();
+  eng::RegisterType<TooltipsManager>();
   eng::RegisterType<InventoryScreen>();
+  eng::RegisterType<FundoInventario>();
 }
 
 }  // namespace game

@@ -220,13 +220,18 @@ TEST_F(InventoryScreens, TheGridLaysOutFiveCellsARowAndSkipsEmptySlots) {
   }
   Press(eng::Key::E);
   eng::GameObject* cells = Part("Inventory/Grid/Cells");
-  ASSERT_EQ(cells->transform().childCount(), 6u);
+  ASSERT_EQ(cells->transform().childCount(), 6);
   auto* first = cells->transform().children()[0]->gameObject().GetComponent<eng::ui::RectTransform>();
   auto* sixth = cells->transform().children()[5]->gameObject().GetComponent<eng::ui::RectTransform>();
   const float ch = first->Height();
   EXPECT_EQ(first->anchoredPosition, glm::vec2(3, -3));
   EXPECT_EQ(sixth->anchoredPosition, glm::vec2(3, -(3 + ch + 3)));
   EXPECT_FLOAT_EQ(Part("Inventory/Grid/Cells")->GetComponent<eng::ui::RectTransform>()->Height(), (ch + 3) * 2);
+  // The background sits behind the cells, as tall as the grid area.
+  eng::Transform& grid = Part("Inventory/Grid")->transform();
+  auto* background = grid.GetChild(0)->gameObject().GetComponent<eng::ui::RectTransform>();
+  EXPECT_EQ(grid.GetChild(0)->gameObject().name.rfind("InventoryGridBackground", 0), 0u);
+  EXPECT_FLOAT_EQ(background->Height(), grid.gameObject().GetComponent<eng::ui::RectTransform>()->Height());
 
   // A change to the inventory rebuilds the grid.
   {
@@ -234,7 +239,7 @@ TEST_F(InventoryScreens, TheGridLaysOutFiveCellsARowAndSkipsEmptySlots) {
     a.mine->RemoveItem(a.world->Item(kHelmet), 1);
   }
   StepAll(2);
-  EXPECT_EQ(cells->transform().childCount(), 5u);
+  EXPECT_EQ(cells->transform().childCount(), 5);
 }
 
 TEST_F(InventoryScreens, TheTooltipShowsOnlyAfterTheHoverDelay) {
