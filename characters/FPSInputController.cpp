@@ -34,6 +34,10 @@ void FPSInputController::Update() {
   const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
   // The inventory screen holds the pointer too: no click relocks it while the screen is open.
   if (PauseMenuOpen(runtime()) || InventoryScreen::IsOpen(runtime())) return;
+  if (TypingInTextField(runtime())) {
+    fps->MoveCommand({0.0f, 0.0f, 0.0f}, false);  // the keys are typing: the body stands
+    return;
+  }
   if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
   const bool locked = MouseLock::MouseLocked(runtime());
   // A click on the game window takes the pointer back; that click does not fire.

@@ -139,7 +139,7 @@ void DropShortcut::Start() {
 
 void DropShortcut::Update() {
   auto* input = runtime().GetModule<eng::Input>();
-  if (input && input->GetKeyDown(Key)) UseItem();
+  if (input && input->GetKeyDown(Key) && !InventoryScreen::KeysBusy(runtime())) UseItem();
 }
 
 void DropShortcut::LateUpdate() {

@@ -2,10 +2,12 @@
 
 #include "characters/CharacterSystem.h"
 #include "characters/MouseLock.h"
+#include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/InputField.h"
 #include "items/CharacterInventory.h"
 #include "items/GUIItemLoader.h"
 #include "items/InventoryTooltips.h"
@@ -24,6 +26,14 @@ InventoryScreen* InventoryScreen::Of(eng::Runtime& rt) { return rt.FindObjectOfT
 bool InventoryScreen::IsOpen(eng::Runtime& rt) {
   InventoryScreen* screen = Of(rt);
   return screen && screen->Opened();
+}
+
+bool InventoryScreen::KeysBusy(eng::Runtime& rt) {
+  if (PauseMenuOpen(rt) || TypingInTextField(rt)) return true;
+  auto* gui = rt.GetModule<eng::ui::Gui>();
+  eng::GameObject* selected = gui ? gui->pointer().selected() : nullptr;
+  auto* field = selected ? selected->GetComponent<eng::ui::InputField>() : nullptr;
+  return field && field->isFocused();
 }
 
 bool InventoryScreen::Opened() const {
@@ -88,7 +98,7 @@ void InventoryScreen::Update() {
     return;
   }
   auto* input = runtime().GetModule<eng::Input>();
-  if (input && input->GetKeyDown(ToggleKey)) ToggleInventory();
+  if (input && input->GetKeyDown(ToggleKey) && !KeysBusy(runtime())) ToggleInventory();
   if (Opened()) {
     SetLocked(false);
     if (TouchToPointer) ForwardTouches();

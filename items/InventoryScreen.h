@@ -32,6 +32,9 @@ class InventoryScreen : public eng::Behaviour {
   static InventoryScreen* Of(eng::Runtime& rt);
   // True while the device's inventory screen is open.
   static bool IsOpen(eng::Runtime& rt);
+  // True while the keys are text (a text field has the keyboard) or the pause menu has them: no
+  // screen or quick-bar key acts then.
+  static bool KeysBusy(eng::Runtime& rt);
 
   bool Opened() const;
   void ToggleInventory();

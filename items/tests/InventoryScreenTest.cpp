@@ -351,6 +351,12 @@ TEST_F(InventoryScreens, ATouchDragsLikeThePointer) {
 }
 
 TEST_F(InventoryScreens, TheQuickBarTakesShortcutsAndItsKeysChangeTheHeldItem) {
+  Slot pistol;
+  {
+    eng::Runtime::Scope s(a.world->rt);
+    pistol = a.mine->AddItemByItemData(a.world->Item(kPistol), 1, -1, 2);
+  }
+  ASSERT_TRUE(pistol);
   Press(eng::Key::E);
   Slot ammo = a.mine->GetItemCollectorByItemIndex(kAmmo);
   Slot rifle = a.mine->GetItemCollectorByItemIndex(kRifle);
@@ -366,9 +372,22 @@ TEST_F(InventoryScreens, TheQuickBarTakesShortcutsAndItsKeysChangeTheHeldItem) {
   EXPECT_EQ(rifle->Shortcut, 1);
   EXPECT_EQ(Part("QuickBar/Slot 2/Name")->GetComponent<eng::ui::Text>()->text, "Rifle");
 
+  // While the count dialog has the keyboard, a digit is text, not a quick-bar key.
+  Dialog().Panel->SetActive(true);
+  Gui().ClickAt(CentreOf("CountDialog/Panel/Number"));
+  StepAll();
+  ASSERT_TRUE(Dialog().Number->isFocused());
+  ASSERT_TRUE(rifle->InUse) << "the rifle is in the hands";
+  Press(eng::Key::Alpha3);
+  EXPECT_FALSE(pistol->InUse);
+  Dialog().Cancel();
+  Gui().ClickAt({5, 5});  // the field lets the keyboard go
+  StepAll();
+
   Press(eng::Key::E);
-  Press(eng::Key::Alpha2);
-  EXPECT_TRUE(rifle->InUse) << "key 2 puts the rifle in the hands";
+  Press(eng::Key::Alpha3);
+  EXPECT_TRUE(pistol->InUse) << "key 3 puts the pistol in the hands";
+  EXPECT_FALSE(rifle->InUse);
 }
 
 // The count dialog takes its number when a trade starts (not the last trade's), runs one trade at
