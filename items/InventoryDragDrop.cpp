@@ -107,6 +107,7 @@ void DropStockArea::OnDrop(eng::ui::PointerEventData& e) {
   if (!cell || !cell->Item) return;
   itemDrop = cell->Item;
   itemDropInventory = cell->currentInventory;
+  itemDropType = cell->Type;
   GUIItemLoader* grid = loader.Get();
   CharacterInventory* shown = grid ? grid->currentInventory.Get() : inventory.Get();
   if (!shown || shown == cell->currentInventory.Get()) return;
@@ -127,7 +128,7 @@ void DropStockArea::Trade(int number) {
     return;
   }
   // Into the own inventory, from the container it has open.
-  if (area != own || own->PeerTrade.Get() != from) return;
+  if (itemDropType != "Stock" || area != own || own->PeerTrade.Get() != from) return;
   exchange::MoveOutOfContainer(*own, itemDrop, n);
 }
 

@@ -84,6 +84,7 @@ class DropStockArea : public eng::Behaviour, public eng::ui::DropHandler {
   // The last cell dropped here; its slot and inventory are kept, since the cell goes at the next rebuild.
   Slot itemDrop;
   eng::Ref<CharacterInventory> itemDropInventory;
+  std::string itemDropType;
 
   void OnDrop(eng::ui::PointerEventData& e) override;
   // The move with a count: at least 1, at most what the dropped slot holds.

@@ -228,6 +228,9 @@ void TooltipTrigger::OnPointerClick(eng::ui::PointerEventData& e) {
   pointerPosition = {e.position.x, e.position.y + TooltipDetails::kBelowPointer};
   Item = CellSlot();
   if (!Item) return;
+  // The menu acts on the player's own items only; a container's cell has none of its buttons.
+  auto* cell = gameObject().GetComponent<GUIItemCollector>();
+  if (!cell || cell->currentInventory.Get() != LocalPlayerInventory(runtime())) return;
   if (TooltipUsing* menu = TooltipUsing::Instance(runtime())) menu->Open(Item, pointerPosition, Type);
   if (TooltipDetails* details = TooltipDetails::Instance(runtime())) details->HideTooltip();
 }

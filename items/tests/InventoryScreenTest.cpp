@@ -277,6 +277,19 @@ TEST_F(InventoryScreens, TheItemMenuDropsAndAClickElsewhereClosesIt) {
   StepAll(10);
   EXPECT_FALSE(menu->Shown());
   EXPECT_EQ(Total(*a.mine, kAmmo), 0) << "the whole stack left the inventory";
+
+  // A container's cell opens no menu: its buttons act on the player's own items.
+  {
+    eng::Runtime::Scope s(a.world->rt);
+    screen->OpenSecondInventory(a.world->container, "Stock");
+  }
+  MirrorBox(a);
+  StepAll(2);
+  const glm::vec2 boxCell = CellOf("InventoryTrade", kBandage);
+  ASSERT_GE(boxCell.x, 0.0f);
+  Gui().ClickAt(boxCell);
+  StepAll(2);
+  EXPECT_FALSE(menu->Shown());
 }
 
 // Each drag by the pointer, with the count typed into the dialog where one opens; the totals of
@@ -390,6 +403,47 @@ TEST_F(InventoryScreens, TheQuickBarTakesShortcutsAndItsKeysChangeTheHeldItem) {
   EXPECT_FALSE(rifle->InUse);
 }
 
+// Swaps that touch the box, by dragging one cell onto another: the host carries out the box's half.
+TEST_F(InventoryScreens, SwapsWithBoxCellsGoThroughTheHost) {
+  {
+    eng::Runtime::Scope s(a.world->rt);
+    exchange::MoveIntoContainer(*a.mine, a.mine->GetItemCollectorByItemIndex(kAmmo), 3);
+  }
+  Settle();
+  OpenScreens();
+  const int ammo = Everywhere(kAmmo), bandages = Everywhere(kBandage), rifles = Everywhere(kRifle);
+  auto boxIndexOf = [&](int position) {
+    for (size_t i = 0; i < host->container->Items.size(); ++i) {
+      const Slot& slot = host->container->Items[i];
+      if (slot && slot->Item && slot->ItemIndex == position) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int bandageAt = boxIndexOf(kBandage), ammoAt = boxIndexOf(kAmmo);
+  ASSERT_GE(bandageAt, 0);
+  ASSERT_GE(ammoAt, 0);
+
+  // Box cell onto box cell: the two box slots exchange places.
+  Drag(CellOf("InventoryTrade", kBandage), CellOf("InventoryTrade", kAmmo));
+  Settle();
+  EXPECT_EQ(boxIndexOf(kBandage), ammoAt);
+  EXPECT_EQ(boxIndexOf(kAmmo), bandageAt);
+
+  // Box cell onto own cell: the rifle goes into the box, the bandages come out.
+  Drag(CellOf("InventoryTrade", kBandage), CellOf("Inventory", kRifle));
+  EXPECT_EQ(Total(*a.mine, kBandage), 6) << "the own half at once";
+  Settle();
+  EXPECT_EQ(Total(*host->container, kRifle), 1);
+  EXPECT_EQ(Total(*host->container, kBandage), 0);
+  EXPECT_EQ(a.Recorded(kBandage), 6);
+  EXPECT_EQ(a.Recorded(kRifle), -1);
+
+  EXPECT_EQ(Everywhere(kAmmo), ammo);
+  EXPECT_EQ(Everywhere(kBandage), bandages);
+  EXPECT_EQ(Everywhere(kRifle), rifles);
+  EXPECT_EQ(a.hostCopy->ExchangeRefusals(), 0);
+}
+
 // The count dialog takes its number when a trade starts (not the last trade's), runs one trade at
 // a time, and forgets a cancelled trade.
 TEST_F(InventoryScreens, TheCountDialogRunsOneTradeAtATime) {
@@ -438,6 +492,7 @@ TEST_F(InventoryScreens, TheCountDialogRunsOneTradeAtATime) {
   auto* own = Part("Inventory/Grid")->GetComponent<DropStockArea>();
   own->itemDrop = boxAmmo;
   own->itemDropInventory = a.world->container;
+  own->itemDropType = "Stock";
   Dialog().StartTrade(boxAmmo, own);
   Dialog().StartTrade(boxAmmo, own);
   Dialog().Number->SetText("3");
