@@ -32,16 +32,17 @@ void FPSInputController::Update() {
   }
   // Where the world has a pause menu, Escape is the menu's and no click plays while it is open.
   const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
-  // The inventory screen holds the pointer too: no click relocks it while the screen is open.
-  if (PauseMenuOpen(runtime()) || InventoryScreen::IsOpen(runtime())) return;
-  if (TypingInTextField(runtime())) {
+  if (PauseMenuOpen(runtime())) return;
+  if (TypingInTextField(runtime()) || InventoryScreen::KeysBusy(runtime())) {
     fps->MoveCommand({0.0f, 0.0f, 0.0f}, false);  // the keys are typing: the body stands
     return;
   }
   if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
   const bool locked = MouseLock::MouseLocked(runtime());
   // A click on the game window takes the pointer back; that click does not fire.
-  const bool relock = !locked && input->GetButtonDown("Fire1") && !input->GetKeyDown(eng::Key::Escape);
+  // The inventory screen holds the pointer too: its clicks are the screen's, never a relock.
+  const bool relock = !locked && input->GetButtonDown("Fire1") && !input->GetKeyDown(eng::Key::Escape) &&
+                      !InventoryScreen::IsOpen(runtime());
   if (relock) MouseLock::SetMouseLocked(runtime(), true);
 
   fps->MoveCommand({input->GetAxis("Horizontal"), 0.0f, input->GetAxis("Vertical")}, input->GetButton("Jump"));

@@ -12,6 +12,7 @@
 #include "app/GameStart.h"
 #include "app/GameTypes.h"
 #include "characters/CharacterSystem.h"
+#include "characters/MouseLock.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -164,6 +165,14 @@ TEST(InventoryWindow, TheScreenWithABoxOpenAndTheRiflesTooltip) {
       << "the box's cell in the right-hand grid";
   EXPECT_LT(own.x, kWidth / 2) << "the player's grid on the left";
   EXPECT_GT(other.x, kWidth / 2) << "the box's grid on the right";
+
+  // A click on the open screen is the screen's: it does not take the pointer back for looking.
+  input->MouseButton(0, true);
+  step(1);
+  input->MouseButton(0, false);
+  step(2);
+  EXPECT_FALSE(game::MouseLock::MouseLocked(rt));
+  EXPECT_TRUE(screen->Opened());
   rt.Shutdown();
 }
 
