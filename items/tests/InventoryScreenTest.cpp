@@ -217,6 +217,11 @@ TEST_F(InventoryScreens, TheGridLaysOutFiveCellsARowAndSkipsEmptySlots) {
     empty->Item = a.world->Item(kPistol);
     empty->Num = 0;  // nothing in it: no cell
     a.mine->Items.push_back(empty);
+    Slot unlisted = std::make_shared<ItemCollector>();
+    unlisted->Item = a.world->Item(kPistol);
+    unlisted->Num = 1;
+    unlisted->Index = -1;  // not for the screens: no cell
+    a.mine->Items.push_back(unlisted);
   }
   Press(eng::Key::E);
   eng::GameObject* cells = Part("Inventory/Grid/Cells");
@@ -354,8 +359,13 @@ TEST_F(InventoryScreens, ATouchDragsLikeThePointer) {
     Keys().Touch(3, at.x, at.y, eng::TouchPhase::Moved);
     StepAll();
   }
+  // On the way, the drag icon follows the finger with the dragged item.
+  eng::GameObject* icon = Part("DragIcon");
+  EXPECT_TRUE(icon->activeSelf());
+  EXPECT_EQ(Part("DragIcon/Name")->GetComponent<eng::ui::Text>()->text, a.world->Item(kAmmo)->ItemName);
   Keys().Touch(3, to.x, to.y, eng::TouchPhase::Ended);
   StepAll(3);
+  EXPECT_FALSE(icon->activeSelf()) << "gone once the finger lifts";
   Confirm("4");
   Settle();
   EXPECT_EQ(Total(*host->container, kAmmo), 4);
