@@ -28,14 +28,16 @@ void GUIItemCollector::Refresh() {
     num->SetEnabled(filled);
     if (filled) num->text = std::to_string(Item->Num);
   }
-  if (eng::ui::Text* label = Label.Get()) {
-    label->SetEnabled(filled);
-    if (filled) label->text = Item->Item->ItemName;
-  }
+  const bool picture = filled && !Item->Item->ImageSprite.empty();
   if (eng::ui::Image* icon = Icon.Get()) {
-    const bool picture = filled && !Item->Item->ImageSprite.empty();
     icon->SetEnabled(picture);
     if (picture) icon->sprite = Item->Item->ImageSprite;
+  }
+  // The name stands in for a missing picture (the tooltip names the item either way).
+  if (eng::ui::Text* label = Label.Get()) {
+    const bool named = filled && (!picture || !Icon);
+    label->SetEnabled(named);
+    if (named) label->text = Item->Item->ItemName;
   }
   UpdateEnabled = filled;
 }

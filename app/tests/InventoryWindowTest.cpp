@@ -143,6 +143,10 @@ TEST(InventoryWindow, TheScreenWithABoxOpenAndTheRiflesTooltip) {
   }
   ASSERT_NE(rifleCell, nullptr);
   ASSERT_NE(foodCell, nullptr) << "the box's grid shows what it holds";
+  auto* rifleIcon = rifleCell->GetComponent<game::GUIItemCollector>()->Icon.Get();
+  ASSERT_NE(rifleIcon, nullptr);
+  EXPECT_TRUE(rifleIcon->enabled()) << "the cell shows the item's picture";
+  EXPECT_EQ(rifleIcon->sprite.path, rifle->ImageSprite.path);
   rt.GetModule<eng::ui::Gui>()->PointerMove(RectOf(*rifleCell).center());
   step(12);  // past the hover delay
   auto* details = rt.FindObjectOfType<game::TooltipDetails>();
