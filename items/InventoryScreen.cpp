@@ -21,7 +21,20 @@ void SetShown(eng::GameObject* obj, bool shown) {
 
 }  // namespace
 
-InventoryScreen* InventoryScreen::Of(eng::Runtime& rt) { return rt.FindObjectOfType<InventoryScreen>(); }
+namespace {
+
+// The device's screen, kept once found: every cell and quick-bar slot asks for it each frame.
+struct ScreenOfDevice {
+  eng::Ref<InventoryScreen> screen;
+};
+
+}  // namespace
+
+InventoryScreen* InventoryScreen::Of(eng::Runtime& rt) {
+  auto& found = rt.State<ScreenOfDevice>();
+  if (!found.screen) found.screen = eng::Ref<InventoryScreen>(rt.FindObjectOfType<InventoryScreen>());
+  return found.screen.Get();
+}
 
 bool InventoryScreen::IsOpen(eng::Runtime& rt) {
   InventoryScreen* screen = Of(rt);
