@@ -280,15 +280,18 @@ def car_body(paint):
 
 
 def car_cabin(paint):
+    """Bands of one closed shape each (sill, windows, roof), so an eye inside the cabin sees out through
+    it: every face then turns its back to the driver and is not drawn."""
     m = Mesh()
     glass = (0.16, 0.22, 0.3)
-    # A cabin narrowing towards its roof, with windows set into every side.
-    m.prism((0, 0.0, 0), 0.72, 0.56, 1.0, 4, paint, squash=(0.7, 0.72), turn=math.pi / 4)
-    m.box((-0.3, -0.25, 0.36), (0.3, 0.35, 0.42), glass)
-    m.box((-0.3, -0.25, -0.42), (0.3, 0.35, -0.36), glass)
-    for x in (-0.46, 0.46):
-        m.box((x - 0.03, -0.25, -0.3), (x + 0.03, 0.3, -0.02), glass)
-        m.box((x - 0.03, -0.25, 0.04), (x + 0.03, 0.3, 0.3), glass)
+
+    def band(y0, y1, colour):
+        # The cabin narrows from 0.72 at its foot to 0.56 at its roof; each band takes its share.
+        r0, r1 = 0.72 - 0.16 * (y0 + 0.5), 0.72 - 0.16 * (y1 + 0.5)
+        m.prism((0, (y0 + y1) / 2, 0), r0, r1, y1 - y0, 4, colour, squash=(0.7, 0.72), turn=math.pi / 4)
+    band(-0.5, -0.3, paint)
+    band(-0.3, 0.36, glass)
+    band(0.36, 0.5, paint)
     return m
 
 
