@@ -2,6 +2,7 @@
 // owns (refused by the layer and counted in refusedCommands), and, where the host has something to
 // check, by the owner with values no honest client sends (refused by the game, counted in
 // refusedRequests). A command registered without a row in the table below fails the first test.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -147,6 +148,13 @@ const AuditRow kAudit[] = {
      },
      Where::Connector},
     {"CmdTellServerMyPassword", nullptr, Where::Connector},  // a public match takes any password
+    // Shops and cars: only the owner check is audited here so far.
+    {"CmdBuyItem", nullptr},
+    {"CmdBuyCar", nullptr},
+    {"CmdCarService", nullptr},
+    {"CmdRequstToGetCar", nullptr},
+    {"CmdDrive", nullptr},
+    {"CmdOutVehicle", nullptr},
     // The save link.
     {"CmdSaveCharacterData",
      [](Owner& o) { o.Part<CharacterSaveLink>().Command(&CharacterSaveLink::CmdSaveCharacterData, std::string("junk")); }},
@@ -189,6 +197,19 @@ struct AuditMatch {
       eng::Runtime& rt = match->device(d);
       eng::Runtime::Scope scope(rt);
       eng::GameObject* player = rt.templates().Find("characters/TestPlayer").Get();
+      // The test body takes every part of the world's player body that has commands.
+      if (eng::GameObject* real = rt.templates().Find("characters/PlayerSurvivor").Get()) {
+        for (const auto& part : real->components()) {
+          const eng::TypeInfo* type = part ? part->Type() : nullptr;
+          const auto* net = type ? type->FindExtension<eng::net::NetTypeInfo>() : nullptr;
+          const bool commands = net && std::any_of(net->calls.begin(), net->calls.end(), [](const auto& c) {
+            return c.kind == eng::net::CallKind::Command;
+          });
+          const bool missing = std::none_of(player->components().begin(), player->components().end(),
+                                            [&](const auto& mine) { return mine && mine->Type() == type; });
+          if (commands && missing) player->AddComponentByType(*type);
+        }
+      }
       if (!player->GetComponent<CharacterSaveLink>()) player->AddComponent<CharacterSaveLink>();
       rt.CreateObject("Save")->AddComponent<PlayerSave>();
     }
