@@ -1,7 +1,14 @@
 #include "items/ItemTypes.h"
 
 #include "characters/FPSItemEquipment.h"
+#include "engine/scene/Terrain.h"
 #include "items/CharacterInventory.h"
+#include "items/DoorFrame.h"
+#include "items/FPSItemPlacing.h"
+#include "items/ObjectPlacing.h"
+#include "items/ObjectTrigger.h"
+#include "items/PlacingArea.h"
+#include "items/TreesManager.h"
 #include "items/DetectarObjetos_Tesk.h"
 #include "characters/ValueBar.h"
 #include "items/GUICrafting.h"
@@ -33,6 +40,16 @@ void RegisterItemTypes() {
   eng::RegisterType<ItemCooker>();
   eng::RegisterType<GUICrafting>();
   eng::RegisterType<ValueBar>();
+  eng::RegisterType<PlacingArea>();
+  eng::RegisterType<ObjectPlacing>();
+  eng::RegisterType<ObjectSpawn>();
+  eng::RegisterType<FPSItemPlacing>();
+  eng::RegisterType<ObjectTrigger>();
+  eng::RegisterType<DoorOpener>();
+  eng::RegisterType<DoorFrame>();
+  eng::RegisterType<eng::Terrain>();
+  eng::RegisterType<TreesManager>();
+  eng::RegisterType<TreeHitRelay>();
 }
 
 }  // namespace game

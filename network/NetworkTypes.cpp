@@ -3,6 +3,7 @@
 #include "engine/scene/Types.h"
 #include "network/ConnectingEvent.h"
 #include "network/ConnectionInfo.h"
+#include "network/EnvironmentManager.h"
 #include "network/GUIGameRoom.h"
 #include "network/GUIGameRoomLoader.h"
 #include "network/GameNetwork.h"
@@ -20,6 +21,7 @@ namespace game {
 void RegisterNetworkTypes() {
   eng::RegisterType<GameNetwork>();
   eng::RegisterType<NetworkSyncObject>();
+  eng::RegisterType<EnvironmentManager>();
   eng::RegisterType<Popup>();
   eng::RegisterType<PopUpInfo>();
   eng::RegisterType<PopUpPassword>();

@@ -1,0 +1,24 @@
+#include "network/EnvironmentManager.h"
+
+#include "engine/scene/GameObject.h"
+#include "items/TreesManager.h"
+
+namespace game {
+
+TreesManager* EnvironmentManager::FindTrees() {
+  if (!Trees) Trees = runtime().FindObjectOfType<TreesManager>();
+  return Trees.Get();
+}
+
+void EnvironmentManager::Start() { FindTrees(); }
+
+void EnvironmentManager::OnStartClient() {
+  if (TreesManager* trees = FindTrees()) trees->OnClientStart();
+}
+
+void EnvironmentManager::OnTreesChanged(std::string text) {
+  TreesCutData = text;
+  if (TreesManager* trees = FindTrees()) trees->OnTreesChanged(text);
+}
+
+}  // namespace game
