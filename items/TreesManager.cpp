@@ -22,7 +22,9 @@ bool TreesManager::IsServer() const {
 
 EnvironmentManager* TreesManager::Environment() const {
   NetworkSyncObject* shared = Quarnel(runtime()).NetworkGameplay.Get();
-  return shared ? shared->gameObject().GetComponent<EnvironmentManager>() : nullptr;
+  if (auto* env = shared ? shared->gameObject().GetComponent<EnvironmentManager>() : nullptr) return env;
+  // The shared object may not have taken its place in the registry yet.
+  return runtime().FindObjectOfType<EnvironmentManager>();
 }
 
 bool TreesManager::EnsureBackup() {
