@@ -1,3 +1,4 @@
+// The felled trees' half of the shared environment.
 #include "network/EnvironmentManager.h"
 
 #include "engine/scene/GameObject.h"
@@ -9,8 +10,6 @@ TreesManager* EnvironmentManager::FindTrees() {
   if (!Trees) Trees = runtime().FindObjectOfType<TreesManager>();
   return Trees.Get();
 }
-
-void EnvironmentManager::Start() { FindTrees(); }
 
 void EnvironmentManager::OnStartClient() {
   if (TreesManager* trees = FindTrees()) trees->OnClientStart();
