@@ -13,7 +13,10 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
+#include "engine/scene/Terrain.h"
+#include "engine/scene/Transform.h"
 #include "items/ItemData.h"
+#include "items/TreesManager.h"
 
 namespace {
 
@@ -108,6 +111,68 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   for (int i = 0; i < 3000 && body->HP.Get() == full; ++i) rt.Step(0.02f);
   EXPECT_LT(body->HP.Get(), full) << "a minute of standing still among the hunting zombies";
   EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+TEST(WorldPlayer, TheAxeFellsATreeOfTheForestForWood) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  auto* terrain = rt.FindObjectOfType<eng::Terrain>();
+  ASSERT_NE(terrain, nullptr) << "the world's forest";
+  const size_t trees = terrain->treeInstances().size();
+  ASSERT_GT(trees, 10u);
+  auto wood = [&] {
+    int n = 0;
+    for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) n += item->ItemName == "Wood" ? 1 : 0;
+    return n;
+  };
+  const int woodBefore = wood();
+
+  // The axe in the hands, a step in front of the first tree, facing it.
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Axe") {
+      body->inventory->AddItemByItemData(item, 1, -1, -1);
+      break;
+    }
+  }
+  const glm::vec3 tree = terrain->TreeWorldPosition(terrain->treeInstances().front());
+  body->transform().SetPosition(glm::vec3(tree.x, body->transform().position().y, tree.z - 1.1f));
+  body->transform().SetRotation(glm::quat(1, 0, 0, 0));
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  ASSERT_NE(body->inventory->FPSEquipment.Get(), nullptr);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::Mouse0);  // takes the pointer for looking
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::Mouse0);
+  rt.Step(0.02f);
+  // Blows of 30 on 200 hit points: the first marks the tree, seven more fell it.
+  for (int blow = 0; blow < 12 && terrain->treeInstances().size() == trees; ++blow) {
+    body->transform().SetPosition(glm::vec3(tree.x, body->transform().position().y, tree.z - 1.1f));
+    input->KeyDown(eng::Key::Mouse0);
+    rt.Step(0.02f);
+    input->KeyUp(eng::Key::Mouse0);
+    for (int i = 0; i < 35; ++i) rt.Step(0.02f);
+  }
+  EXPECT_EQ(terrain->treeInstances().size(), trees - 1) << "the tree is felled";
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_GT(wood(), woodBefore) << "and its wood lies around";
+  EXPECT_EQ(rt.FindObjectOfType<game::TreesManager>()->RemovedIndexList, (std::vector<int>{0}));
 }
 
 }  // namespace
