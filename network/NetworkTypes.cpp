@@ -1,13 +1,17 @@
 #include "network/NetworkTypes.h"
 
 #include "engine/scene/Types.h"
+#include "network/ChatLog.h"
 #include "network/ConnectingEvent.h"
 #include "network/ConnectionInfo.h"
+#include "network/DayNightCycle.h"
 #include "network/EnvironmentManager.h"
 #include "network/GUIGameRoom.h"
 #include "network/GUIGameRoomLoader.h"
 #include "network/GameNetwork.h"
+#include "network/HostMigrationManager.h"
 #include "network/NetworkSyncObject.h"
+#include "network/NetworkTracer.h"
 #include "network/PlayerConnector.h"
 #include "network/PlayerManager.h"
 #include "network/PlayerSpawner.h"
@@ -21,7 +25,6 @@ namespace game {
 void RegisterNetworkTypes() {
   eng::RegisterType<GameNetwork>();
   eng::RegisterType<NetworkSyncObject>();
-  eng::RegisterType<EnvironmentManager>();
   eng::RegisterType<Popup>();
   eng::RegisterType<PopUpInfo>();
   eng::RegisterType<PopUpPassword>();
@@ -33,6 +36,12 @@ void RegisterNetworkTypes() {
   eng::RegisterType<PlayerManager>();
   eng::RegisterType<PlayerSpawner>();
   eng::RegisterType<SpectreCamera>();
+  eng::RegisterType<ChatLog>();
+  eng::RegisterType<DayNightCycle>();
+  eng::RegisterType<EnvironmentManager>();
+  eng::RegisterType<HostMigrationManager>();
+  eng::RegisterType<NetworkTracer>();
+  eng::RegisterType<NetworkTracerLog>();
 }
 
 }  // namespace game

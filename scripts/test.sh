@@ -72,6 +72,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
                scene_data:app/fuzz/corpus/scene_data \
                settings_file:app/fuzz/corpus/settings_file \
                rich_text:engine/ui/fuzz/corpus/rich_text \
+               model_data:engine/render/fuzz/corpus/model_data \
                net_packets:engine/net/fuzz/corpus/net_packets \
                transport_receive:engine/net/fuzz/corpus/transport_receive \
                game_commands:network/fuzz/corpus/game_commands:-max_len=204800 \
