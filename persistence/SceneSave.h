@@ -10,31 +10,12 @@
 // Nothing is written before the stored objects were loaded (or cleared): a game that could not load
 // them, for want of a catalogue, must not overwrite them with an empty world.
 #include <string>
-#include <vector>
-
-#include <glm/gtc/quaternion.hpp>
-#include <glm/vec3.hpp>
 
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Types.h"
+#include "persistence/SceneSaveText.h"
 
 namespace game {
-
-// One stored placed object.
-struct StoredPlacedObject {
-  std::string ItemID;
-  std::string ItemUID;
-  glm::vec3 Position{0.0f};
-  glm::quat Rotation{0.0f, 0.0f, 0.0f, 0.0f};
-};
-
-// The four texts of a scene.
-struct SceneSaveTexts {
-  std::string ids, uids, positions, rotations;
-};
-SceneSaveTexts SceneSaveWrite(const std::vector<StoredPlacedObject>& objects);
-// Entries with an empty identifier are skipped; missing or malformed numbers read as 0.
-std::vector<StoredPlacedObject> SceneSaveRead(const SceneSaveTexts& texts);
 
 class SceneSave : public eng::Behaviour {
  public:
