@@ -224,11 +224,42 @@ def arm():
     return m
 
 
+def forearm():
+    """A first-person forearm, lying along +Z with the hand at the front; skin is white (tinted),
+    the sleeve a darker cloth."""
+    m = Mesh()
+    m.prism((0, 0, -0.2), 0.5, 0.46, 0.6, 6, (0.42, 0.4, 0.38), turn=math.pi / 6, axis="z")
+    m.prism((0, 0, 0.14), 0.4, 0.42, 0.12, 6, WHITE, turn=math.pi / 6, axis="z")  # wrist
+    m.box((-0.45, -0.32, 0.2), (0.45, 0.3, 0.42), WHITE)  # palm
+    for x in (-0.34, -0.11, 0.12, 0.35):
+        m.box((x - 0.09, -0.2, 0.42), (x + 0.09, 0.22, 0.5), (0.93, 0.93, 0.93))  # knuckles
+    m.box((0.42, -0.3, 0.18), (0.55, 0.0, 0.36), (0.93, 0.93, 0.93))  # thumb
+    return m
+
+
 def leg():
     m = Mesh()
     m.prism((0, 0.14, 0), 0.46, 0.5, 0.72, 6, WHITE, turn=math.pi / 6)
     m.box((-0.48, -0.5, -0.4), (0.48, -0.22, 0.5), (0.22, 0.18, 0.15))  # boot
     m.box((-0.49, -0.5, -0.41), (0.49, -0.44, 0.51), (0.08, 0.07, 0.06))  # sole
+    return m
+
+
+def figure():
+    """A whole standing body for a capsule's place (1 across, 2 tall): shirt, belt, trousers, boots,
+    arms at the sides; the head is a model of its own."""
+    m = Mesh()
+    trousers, boots = (0.42, 0.42, 0.46), (0.16, 0.13, 0.1)
+    m.box((-0.33, 0.02, -0.19), (0.33, 0.62, 0.19), WHITE)
+    m.box((-0.12, 0.62, -0.1), (0.12, 0.72, 0.1), (0.95, 0.85, 0.75))  # neck
+    m.box((-0.34, -0.06, -0.2), (0.34, 0.04, 0.2), (0.16, 0.12, 0.09))  # belt
+    for side in (-1, 1):
+        m.box((side * 0.03 if side > 0 else -0.31, -0.88, -0.17), (0.31 if side > 0 else -0.03, -0.06, 0.17), trousers)
+        m.box((side * 0.03 if side > 0 else -0.32, -1.0, -0.19), (0.32 if side > 0 else -0.03, -0.88, 0.24), boots)
+        m.box((0.35 if side > 0 else -0.5, -0.02, -0.12), (0.5 if side > 0 else -0.35, 0.6, 0.12), WHITE)  # sleeves
+        m.box((0.36 if side > 0 else -0.49, -0.18, -0.1), (0.49 if side > 0 else -0.36, -0.02, 0.1), (0.95, 0.85, 0.75))
+    for y in (0.45, 0.3, 0.15):
+        m.box((-0.02, y, 0.19), (0.02, y + 0.04, 0.21), (0.3, 0.3, 0.3))  # buttons
     return m
 
 
@@ -383,6 +414,8 @@ def main():
     write(folder, "torso_zombie", torso(True, rng))
     write(folder, "arm", arm())
     write(folder, "leg", leg())
+    write(folder, "forearm", forearm())
+    write(folder, "figure", figure())
     write(folder, "car_body", car_body(WHITE))
     write(folder, "car_cabin", car_cabin(WHITE))
     write(folder, "wheel", wheel())
