@@ -15,6 +15,7 @@
 #include "items/CharacterInventory.h"
 #include "engine/scene/Terrain.h"
 #include "engine/scene/Transform.h"
+#include "items/DoorFrame.h"
 #include "items/ItemData.h"
 #include "items/TreesManager.h"
 
@@ -113,7 +114,7 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
-TEST(WorldPlayer, TheAxeFellsATreeOfTheForestForWood) {
+TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
   options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
@@ -133,6 +134,26 @@ TEST(WorldPlayer, TheAxeFellsATreeOfTheForestForWood) {
   for (int i = 0; i < 100; ++i) rt.Step(0.02f);
   game::CharacterSystem* body = LocalBody(rt);
   ASSERT_NE(body, nullptr);
+  // The gate by the start: the interaction in front of its door opens it for everyone, and closes it.
+  eng::GameObject* gate = rt.Find("Gate");
+  ASSERT_NE(gate, nullptr);
+  auto* door = gate->GetComponent<game::DoorFrame>();
+  ASSERT_NE(door, nullptr);
+  const glm::vec3 leaf = rt.Find("Gate/Hinge/Leaf")->transform().position();
+  body->transform().SetPosition(glm::vec3(leaf.x, body->transform().position().y, leaf.z - 1.5f));
+  rt.Step(0.02f);
+  const glm::vec3 eye = body->transform().position() + glm::vec3(0, 1.5f, 0);
+  body->Interactive(eye, glm::normalize(leaf - eye));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_TRUE(door->IsOpen.Get()) << "the gate opens";
+  EXPECT_GT(std::abs(glm::angle(rt.Find("Gate/Hinge")->transform().localRotation())), 1.0f) << "its door has swung";
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  // The open door stands elsewhere: the player turns to it.
+  const glm::vec3 swung = rt.Find("Gate/Hinge/Leaf")->transform().position();
+  body->Interactive(eye, glm::normalize(swung - eye));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(door->IsOpen.Get()) << "and closes again";
+
   auto* terrain = rt.FindObjectOfType<eng::Terrain>();
   ASSERT_NE(terrain, nullptr) << "the world's forest";
   const size_t trees = terrain->treeInstances().size();
