@@ -123,6 +123,49 @@ TEST_F(Building, AWallPlacedByAClientStandsEverywhereWithTheSameIdentity) {
   EXPECT_EQ(mine->inventory->GetItemNumByIndex(kWall), 1) << "one wall used";
 }
 
+TEST_F(Building, OnASnappingAreaTheObjectTakesTheAreasOwnPlaceAndTurn) {
+  using nlohmann::json;
+  BuildSetup setup;
+  // A keyed frame to the north and a plain one beside it; the trap's key is the empty one.
+  setup.extraObjects = json::array({
+      json{{"name", "Snap Frame"},
+           {"position", {0.5, 0.5, 3}},
+           {"rotation", {0, 45, 0}},
+           {"components", {{{"type", "BoxCollider"}, {"Size", {1, 1, 1}}}, {{"type", "PlacingArea"}, {"Snap", true}}}}},
+      json{{"name", "Roof Frame"},
+           {"position", {-2.5, 0.5, 3}},
+           {"components", {{{"type", "BoxCollider"}, {"Size", {1, 1, 1}}}, {{"type", "PlacingArea"}, {"KeyPair", {"roof"}}}}}},
+  });
+  Start(setup);
+  {
+    // The builder stands south of both frames.
+    eng::Runtime::Scope scope(client());
+    mine->transform().SetPosition({-1, 0, 0});
+  }
+  FPSItemPlacing* tool = Hold(kTrap, 3);
+  ASSERT_NE(tool, nullptr);
+  const eng::Transform& frame = host().Find("Snap Frame")->transform();
+  FireAt(*tool, frame.position() + glm::vec3(0, 0.4f, 0));
+  ASSERT_TRUE(match->StepUntil([&] { return Placed(host()).size() == 1; }));
+  const eng::Transform& trap = Placed(host()).front()->transform();
+  EXPECT_LT(glm::length(trap.position() - frame.position()), 1e-4f);
+  EXPECT_GT(std::abs(glm::dot(trap.rotation(), frame.rotation())), 0.9999f);
+
+  // A frame keyed for roofs takes nothing from a tool without that key: the ray goes through it to
+  // the ground behind.
+  match->StepFrames(30);
+  const glm::vec3 eye = tool->fpsController->AimOrigin();
+  const glm::vec3 behind(-2.5f, 0.0f, 3.2f);  // the ground under the roof frame, seen through it
+  ASSERT_LT(glm::length(behind - eye), tool->Ranged);
+  FireAt(*tool, behind);
+  ASSERT_TRUE(match->StepUntil([&] { return Placed(host()).size() == 2; }));
+  for (ObjectPlacing* p : Placed(host())) {
+    if (&p->transform() == &trap) continue;
+    EXPECT_LT(p->transform().position().y, 0.05f) << "on the ground, not on the roof frame";
+  }
+  EXPECT_EQ(mine->inventory->GetItemNumByIndex(kTrap), 1);
+}
+
 TEST_F(Building, AModifiedClientsPlacementsAreRefusedLoggedAndCounted) {
   Start();
   ASSERT_NE(Hold(kWall, 5), nullptr);
