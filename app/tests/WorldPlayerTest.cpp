@@ -30,23 +30,33 @@ game::CharacterSystem* LocalBody(eng::Runtime& rt) {
   return nullptr;
 }
 
-TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+// A headless device with every module of the game, on the game's data (VK_TEST_LOG=1 shows its log).
+eng::RuntimeOptions GameOptions() {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
   options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
+  return options;
+}
+
+// As "varnoketh --scene WORLD" does: from the menu scene straight into a game alone.
+::testing::AssertionResult PlayAlone(eng::Runtime& rt, const char* world) {
   app::RegisterGameTypes();
   app::RegisterStartTypes();
   app::AddModules(rt, true);
-  // As "varnoketh --scene varnoketh" does: from the menu scene straight into a game alone.
   std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  if (!rt.scenes().LoadSceneNow("mainmenu", &error)) return ::testing::AssertionFailure() << error;
   rt.Step(0.02f);
   app::LaunchPlan plan;
   plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  plan.world = world;
+  if (!app::StartPlannedGame(rt, plan, &error)) return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
+}
+
+TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 150; ++i) rt.Step(0.02f);  // the body settles and its record is applied
 
@@ -120,21 +130,9 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
 // inventory; the car counter sells the car once, and its spawn button brings it out.
 // The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
 TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 100; ++i) rt.Step(0.02f);
   game::CharacterSystem* body = LocalBody(rt);
@@ -157,21 +155,9 @@ TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
 }
 
 TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 150; ++i) rt.Step(0.02f);
   game::CharacterSystem* body = LocalBody(rt);
@@ -245,21 +231,9 @@ TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
 // The death-match arena of the world list: no body until a team is picked; team 2 comes in at the
 // point numbered 1.
 TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "deathmatch";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "deathmatch"));
   game::DeathMatchMod* mode = nullptr;
   for (int i = 0; i < 300 && !mode; ++i) {
     rt.Step(0.02f);
