@@ -34,23 +34,33 @@ game::CharacterSystem* LocalBody(eng::Runtime& rt) {
   return nullptr;
 }
 
-TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+// A headless device with every module of the game, on the game's data (VK_TEST_LOG=1 shows its log).
+eng::RuntimeOptions GameOptions() {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
   options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
+  return options;
+}
+
+// As "varnoketh --scene WORLD" does: from the menu scene straight into a game alone.
+::testing::AssertionResult PlayAlone(eng::Runtime& rt, const char* world) {
   app::RegisterGameTypes();
   app::RegisterStartTypes();
   app::AddModules(rt, true);
-  // As "varnoketh --scene varnoketh" does: from the menu scene straight into a game alone.
   std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  if (!rt.scenes().LoadSceneNow("mainmenu", &error)) return ::testing::AssertionFailure() << error;
   rt.Step(0.02f);
   app::LaunchPlan plan;
   plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  plan.world = world;
+  if (!app::StartPlannedGame(rt, plan, &error)) return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
+}
+
+TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 150; ++i) rt.Step(0.02f);  // the body settles and its record is applied
 
@@ -122,22 +132,36 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
 
 // Talking (O) to the shopkeeper's item counter opens its store; food bought with gold goes into the
 // inventory; the car counter sells the car once, and its spawn button brings it out.
-TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
+// The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
+TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  const eng::GameObject* tower = rt.Find("Watchtower");
+  ASSERT_NE(tower, nullptr);
+  const glm::vec3 foot = tower->transform().position();
+  // The body faces +z when it comes into the world: the ladder is straight ahead.
+  body->transform().SetPosition(foot + glm::vec3(0, 0.1f, -2.4f));
+  for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 450; ++i) rt.Step(0.02f);  // a ladder climbs a metre a second
+  input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  const glm::vec3 at = body->transform().position() - foot;
+  EXPECT_GT(at.y, 6.0f) << "up on the platform";
+  EXPECT_GT(at.z, -1.4f) << "stepped off the ladder onto the boards";
+  EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), 1.6f) << "inside the railing";
+}
+
+TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 150; ++i) rt.Step(0.02f);
   game::CharacterSystem* body = LocalBody(rt);
@@ -211,21 +235,9 @@ TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
 // The death-match arena of the world list: no body until a team is picked; team 2 comes in at the
 // point numbered 1.
 TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "deathmatch";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "deathmatch"));
   game::DeathMatchMod* mode = nullptr;
   for (int i = 0; i < 300 && !mode; ++i) {
     rt.Step(0.02f);
