@@ -69,85 +69,43 @@ TEST_F(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
 // Timber: the placed wall's planks under the sun, far warmer than grass, road or the houses' walls.
 bool Timber(int r, int g, int b) { return r > 110 && r > g + 20 && g > b + 45; }
 
-TEST(WorldWindow, AWallPlacedInTheWorldStandsInFrontOfThePlayer) {
-  eng::VirtualDisplay display(800, 600);
-  if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::AddModules(rt, false);
-  eng::FrontEndOptions view;
-  view.window.width = kWidth;
-  view.window.height = kHeight;
-  view.window.vsync = false;
-  std::string error;
-  eng::WindowModule* front = eng::WindowModule::Attach(rt, view, &error);
-  ASSERT_NE(front, nullptr) << error;
-  auto step = [&](int frames) {
-    for (int i = 0; i < frames; ++i) rt.Step(1.0f / 30.0f);
-  };
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  step(1);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
-  game::CharacterSystem* body = nullptr;
-  for (int i = 0; i < 300 && !body; ++i) {
-    step(1);
-    for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
-      if (c->IsMine) body = c;
-    }
-  }
-  ASSERT_NE(body, nullptr);
-  step(20);
+TEST_F(WorldWindow, AWallPlacedInTheWorldStandsInFrontOfThePlayer) {
   // The walls lying by the start are picked up, and one goes into the hands.
   game::Slot walls;
-  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
-    if (item->ItemName == "Wooden Wall" && !walls) walls = body->inventory->AddItemByItemData(item, 2, -1, -1);
+  for (game::ItemData* item : rt().FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Wooden Wall" && !walls) walls = body()->inventory->AddItemByItemData(item, 2, -1, -1);
   }
   ASSERT_TRUE(walls);
-  body->inventory->ToggleUseEquipped(walls);
-  step(40);
-  game::FPSItemEquipment* held = body->inventory->FPSEquipment.Get();
+  body()->inventory->ToggleUseEquipped(walls);
+  Step(40);
+  game::FPSItemEquipment* held = body()->inventory->FPSEquipment.Get();
   auto* tool = held ? held->gameObject().GetComponent<game::FPSItemPlacing>() : nullptr;
   ASSERT_NE(tool, nullptr);
-  auto shoot = [&](const std::string& path) {
-    front->RequestScreenshot(path, 0.0);
-    step(1);
-    EXPECT_EQ(front->LastScreenshot(), path) << front->LastScreenshotError();
-    return Load(path);
-  };
-  const Picture before = shoot("world_before_wall.png");
+  const Picture before = Shoot("world_before_wall.png");
 
   // Aimed at the ground four metres ahead, the trigger builds the wall there.
-  const glm::vec3 feet = body->transform().position();
-  const glm::vec3 forward = glm::normalize(body->transform().forward() * glm::vec3(1, 0, 1));
+  const glm::vec3 feet = body()->transform().position();
+  const glm::vec3 forward = glm::normalize(body()->transform().forward() * glm::vec3(1, 0, 1));
   const glm::vec3 spot = feet + forward * 4.0f;
   eng::GameObject* pointer = tool->fpsController->Camera()->RayPointer.Get();
   ASSERT_NE(pointer, nullptr);
   pointer->transform().SetForward(glm::normalize(spot - pointer->transform().position()));
   tool->Trigger();
   tool->OnTriggerRelease();
-  step(10);
-  std::vector<game::ObjectPlacing*> placed = rt.FindObjectsOfType<game::ObjectPlacing>();
+  Step(10);
+  std::vector<game::ObjectPlacing*> placed = rt().FindObjectsOfType<game::ObjectPlacing>();
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_FALSE(placed.front()->ItemUID.Get().empty());
   EXPECT_LT(glm::length((placed.front()->transform().position() - spot) * glm::vec3(1, 0, 1)), 0.5f);
-  EXPECT_EQ(body->inventory->GetItemNumByIndex(walls->ItemIndex), 1);
+  EXPECT_EQ(body()->inventory->GetItemNumByIndex(walls->ItemIndex), 1);
 
-  const Picture after = shoot("world_placed_wall.png");
+  const Picture after = Shoot("world_placed_wall.png");
   ASSERT_EQ(after.w, kWidth);
   // The middle of the view: the wall's planks fill it, where before there was open ground and sky.
   const int timberBefore = before.Count(0.35f, 0.3f, 0.65f, 0.7f, Timber);
   const int timberAfter = after.Count(0.35f, 0.3f, 0.65f, 0.7f, Timber);
   EXPECT_GT(timberAfter, timberBefore + 4000) << timberBefore << " timber pixels before, " << timberAfter << " after";
   EXPECT_GT(after.Count(0.45f, 0.42f, 0.55f, 0.58f, NearWhite), 20) << "the crosshair over the wall";
-  rt.Shutdown();
 }
 
 }  // namespace
