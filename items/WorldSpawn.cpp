@@ -27,19 +27,32 @@ eng::net::NetworkSystem* HostLayer(eng::Runtime& rt) {
   return net && net->isServer() ? net : nullptr;
 }
 
-GameNetwork* Manager(eng::Runtime& rt) { return FindAndKeep<GameNetwork>(rt, Quarnel(rt).gameNetwork); }
+// The game's network manager while the network runs (it creates only then).
+GameNetwork* Manager(eng::Runtime& rt) {
+  auto* net = rt.GetModule<eng::net::NetworkSystem>();
+  if (!net || !net->active()) return nullptr;
+  return FindAndKeep<GameNetwork>(rt, Quarnel(rt).gameNetwork);
+}
 
-// The layer's own path, for a match without the game's network manager.
+bool NetworkRunning(eng::Runtime& rt) {
+  auto* net = rt.GetModule<eng::net::NetworkSystem>();
+  return net && net->active();
+}
+
+// The layer's own path, for a match without the game's network manager; a game without the network
+// keeps the copy on this device.
 eng::GameObject* MakeAndSpawn(eng::Runtime& rt, const eng::Template& prefab, const glm::vec3& position,
                               const std::function<bool(eng::GameObject&)>& prepare) {
   eng::net::NetworkSystem* net = HostLayer(rt);
-  if (!net || !prefab) return nullptr;
+  const bool alone = !NetworkRunning(rt);
+  if ((!net && !alone) || !prefab) return nullptr;
   eng::GameObject* obj = rt.Instantiate(prefab, position, kIdentity);
   if (!obj) return nullptr;
   if (prepare && !prepare(*obj)) {
     rt.Destroy(obj);
     return nullptr;
   }
+  if (alone) return obj;
   net->Spawn(*obj);
   auto* id = obj->GetComponent<eng::net::NetworkIdentity>();
   if (!id || !id->spawned()) {
@@ -122,7 +135,7 @@ eng::GameObject* SpawnBackpackCopy(eng::Runtime& rt, const eng::Template& prefab
 
 void RegisterWorldTemplate(eng::Runtime& rt, const eng::Template& prefab) {
   if (!prefab) return;
-  if (GameNetwork* manager = Manager(rt)) manager->AddSpawnPrefab(prefab);
+  if (GameNetwork* manager = FindAndKeep<GameNetwork>(rt, Quarnel(rt).gameNetwork)) manager->AddSpawnPrefab(prefab);
   if (auto* net = rt.GetModule<eng::net::NetworkSystem>()) net->RegisterSpawnable(prefab);
 }
 

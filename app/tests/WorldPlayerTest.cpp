@@ -13,7 +13,13 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
+#include "items/ItemBackpack.h"
 #include "items/ItemData.h"
+#include "items/ItemSpawner.h"
+#include "items/ItemStocker.h"
+#include "items/MinerioDrop.h"
+#include "items/TreasureBox.h"
+#include "engine/store/KeyValueStore.h"
 
 namespace {
 
@@ -22,6 +28,79 @@ game::CharacterSystem* LocalBody(eng::Runtime& rt) {
     if (body->IsMine) return body;
   }
   return nullptr;
+}
+
+// Alone in the world as the command line starts it; steps until the player's body is in and settled.
+game::CharacterSystem* EnterAlone(eng::Runtime& rt) {
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  EXPECT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  EXPECT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  return LocalBody(rt);
+}
+
+eng::RuntimeOptions WorldOptions() {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  return options;
+}
+
+// Items lie at the houses, boxes and rocks stand about, coins pay, and a dead player leaves its things
+// in a backpack that the next pick-up empties.
+TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
+  eng::Runtime rt(WorldOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt);
+  ASSERT_NE(body, nullptr);
+
+  const auto spawners = rt.FindObjectsOfType<game::ItemSpawner>();
+  EXPECT_GE(spawners.size(), 8u);
+  for (game::ItemSpawner* spawner : spawners) {
+    ASSERT_EQ(spawner->itemList.size(), 1u) << spawner->gameObject().name;
+    const glm::vec3 item = spawner->itemList.front()->transform().position();
+    const glm::vec3 here = spawner->transform().position();
+    EXPECT_LE(glm::length(glm::vec2(item.x - here.x, item.z - here.z)), 1.5f) << spawner->gameObject().name;
+    EXPECT_NEAR(item.y, 0.1f, 0.05f) << "on the ground";
+  }
+  EXPECT_EQ(rt.FindObjectsOfType<game::TreasureBox>().size(), 4u);
+  const auto boxes = rt.FindObjectsOfType<game::ItemStocker>();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (game::ItemStocker* box : boxes) {
+    EXPECT_GT(box->inventory->UsedSlots(), 0) << "its starter items";
+    EXPECT_TRUE(rt.store().HasKey(box->StockID)) << "kept in the store";
+  }
+  const auto rocks = rt.FindObjectsOfType<game::MinerioDrop>();
+  EXPECT_EQ(rocks.size(), 4u);
+  for (game::MinerioDrop* rock : rocks) EXPECT_NE(rock->Stone->activeSelf(), rock->Iron->activeSelf());
+
+  // A coin is the host's, and walking into it pays this device.
+  const int gold = rt.store().GetInt("Gold");
+  eng::GameObject* coin = rt.FindGameObjectsWithTag("Coin").front();
+  body->transform().SetPosition(coin->transform().position() - glm::vec3(0, 0.8f, 0));
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_GT(rt.store().GetInt("Gold"), gold) << "the coin paid";
+
+  // Death: the things it carried drop in a backpack where it fell.
+  body->transform().SetPosition(glm::vec3(3.0f, 0.0f, -12.0f));
+  rt.Step(0.02f);
+  const std::string carried = body->inventory->GetItemDataText();
+  ASSERT_GT(body->inventory->UsedSlots(), 0) << "the starter items";
+  body->ApplyDamage(255, {0, 0, 1}, -1, 0);
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  game::ItemBackpack* bag = rt.FindObjectOfType<game::ItemBackpack>();
+  ASSERT_NE(bag, nullptr);
+  EXPECT_EQ(bag->SyncItemdata, carried);
+  EXPECT_LT(glm::length(bag->transform().position() - glm::vec3(3.0f, 0.0f, -12.0f)), 0.5f);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
 TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
