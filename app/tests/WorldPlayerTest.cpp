@@ -156,7 +156,11 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   // The gear lies in a row just ahead; the rifle comes into the hands when it is taken.
   game::ItemData* rifle = nullptr;
   for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
-    if (item->ItemName == "Rifle") rifle = item;
+    // The one in the row ahead (the houses' spawners leave rifles about too).
+    if (item->ItemName == "Rifle" && (!rifle || glm::length(item->transform().position() - start) <
+                                                    glm::length(rifle->transform().position() - start))) {
+      rifle = item;
+    }
   }
   ASSERT_NE(rifle, nullptr);
   EXPECT_LT(glm::length(rifle->transform().position() - start), 8.0f) << "near where the player starts";
