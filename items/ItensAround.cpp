@@ -8,6 +8,7 @@
 #include "engine/net/NetworkSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
@@ -84,6 +85,10 @@ void ItensAround::Rebuild() {
     eng::GameObject* made = runtime().Instantiate(GUIItemPrefab, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
     if (!made) continue;
     made->transform().SetParent(&Canvas->transform(), false);
+    // One under the other, from the top of the list.
+    if (auto* rect = made->GetComponent<eng::ui::RectTransform>()) {
+      rect->anchoredPosition = glm::vec2(0.0f, -static_cast<float>(row) * (rect->sizeDelta.y + 4.0f));
+    }
     if (auto* entry = made->GetComponent<GUIItemOnground>()) {
       entry->ItemDataInfo = item;
       entry->Fill();

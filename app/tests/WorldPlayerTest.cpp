@@ -16,6 +16,8 @@
 #include "items/ItemBackpack.h"
 #include "items/ItemData.h"
 #include "items/ItemSpawner.h"
+#include "items/ItensAround.h"
+#include "engine/ui/Button.h"
 #include "items/ItemStocker.h"
 #include "items/MinerioDrop.h"
 #include "items/TreasureBox.h"
@@ -81,6 +83,28 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
   const auto rocks = rt.FindObjectsOfType<game::MinerioDrop>();
   EXPECT_EQ(rocks.size(), 4u);
   for (game::MinerioDrop* rock : rocks) EXPECT_NE(rock->Stone->activeSelf(), rock->Iron->activeSelf());
+
+  // Standing by the gear in the row ahead: the list of items around shows a row for each.
+  body->transform().SetPosition(glm::vec3(0.0f, 0.0f, -8.5f));
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  auto* around = body->gameObject().GetComponentInChildren<game::ItensAround>();
+  ASSERT_NE(around, nullptr);
+  EXPECT_GE(around->_Itens.size(), 4u) << "the gear within reach";
+  ASSERT_NE(around->Canvas.Get(), nullptr);
+  EXPECT_EQ(around->Canvas->transform().childCount(), static_cast<int>(around->_Itens.size()));
+  game::GUIItemOnground* row = around->Canvas->transform().GetChild(0)->gameObject().GetComponent<game::GUIItemOnground>();
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->Nome.Get(), nullptr);
+  EXPECT_EQ(row->Nome->text, row->ItemDataInfo->ItemName);
+  // Its take button: the item comes into the inventory through the host and leaves the list.
+  const std::string taken = row->ItemDataInfo->ItemName;
+  const int slots = body->inventory->UsedSlots();
+  row->gameObject().GetComponent<eng::ui::Button>()->Press();
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_EQ(body->inventory->UsedSlots(), slots + 1) << taken;
+  body->transform().SetPosition(glm::vec3(3.0f, 0.0f, -16.0f));
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_TRUE(around->_Itens.empty()) << "walked away from them";
 
   // A coin is the host's, and walking into it pays this device.
   const int gold = rt.store().GetInt("Gold");
