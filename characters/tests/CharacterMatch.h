@@ -25,6 +25,7 @@
 #include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Ui.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemManager.h"
 #include "items/ItemTypes.h"
@@ -45,6 +46,7 @@ inline void RegisterCharacterTestTypes() {
   eng::RegisterRenderTypes();
   eng::RegisterAudioTypes();
   eng::RegisterAnimTypes();
+  eng::ui::RegisterUiTypes();  // the player kinds carry the row template of the items around them
   RegisterCoreTypes();
   RegisterEconomyTypes();  // the player kinds carry their gold
   RegisterItemTypes();
