@@ -57,6 +57,11 @@ bool CoinCollector::Collect(eng::GameObject& coin) {
   if (Networked(gameObject())) {
     // Only a coin every machine knows can be asked for; the host decides who gets it.
     if (!Networked(coin)) return false;
+    std::erase_if(asked_, [](const eng::Ref<eng::GameObject>& r) { return !r; });
+    for (const auto& r : asked_) {
+      if (r.Get() == &coin) return false;  // asked once; the host answers or it is someone else's
+    }
+    asked_.emplace_back(&coin);
     Command(&CoinCollector::CmdPickupCoin, eng::Ref<eng::GameObject>(&coin));
     return true;
   }
@@ -68,6 +73,8 @@ bool CoinCollector::Collect(eng::GameObject& coin) {
 }
 
 void CoinCollector::OnTriggerEnter(eng::Collider& other) { Collect(other.gameObject()); }
+
+void CoinCollector::OnTriggerStay(eng::Collider& other) { Collect(other.gameObject()); }
 
 void CoinCollector::CmdPickupCoin(eng::Ref<eng::GameObject> coinRef) {
   eng::GameObject* coin = coinRef.Get();

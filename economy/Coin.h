@@ -5,6 +5,8 @@
 // collider; CoinCollector, on the player's body, takes it when they touch. In a networked game the
 // local player's device asks the host, which hands each coin out once (the pick-up claim) and removes
 // it from every machine; the gold is paid into the asking device's own wallet.
+#include <vector>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -44,6 +46,8 @@ class CoinCollector : public eng::net::NetworkBehaviour, public eng::ContactRece
   // networked one. False when it is no coin (or already taken) or this body is not this device's player.
   bool Collect(eng::GameObject& coin);
   void OnTriggerEnter(eng::Collider& other) override;
+  // A body that came into the world on top of a coin (before it was this device's player) takes it too.
+  void OnTriggerStay(eng::Collider& other) override;
   void CmdPickupCoin(eng::Ref<eng::GameObject> coin);
   void TargetReciveCoin();
 
@@ -55,6 +59,7 @@ class CoinCollector : public eng::net::NetworkBehaviour, public eng::ContactRece
 
  private:
   void Pay();
+  std::vector<eng::Ref<eng::GameObject>> asked_;  // coins this body asked the host for
 };
 
 }  // namespace game

@@ -27,9 +27,9 @@ void ItemDropAfterDead::Start() {
 void ItemDropAfterDead::DropItem() {
   eng::Runtime& rt = runtime();
   if (!DecidesWorld(rt)) return;
-  const int r = rt.random().Range(0, 100);
+  const int r = WorldRandom(rt).Range(0, 100);
   if (!Item.empty() && DropWins(DropRate, r)) {
-    const size_t i = static_cast<size_t>(rt.random().Range(0, static_cast<int>(Item.size())));
+    const size_t i = static_cast<size_t>(WorldRandom(rt).Range(0, static_cast<int>(Item.size())));
     if (ItemData* entry = Item[i].Get()) {
       const int num = i < DropNum.size() ? DropNum[i] : 1;
       SpawnItemCopy(rt, TemplateOf(rt, &entry->gameObject()), entry->NumTag.Get(), num, RandomDropPosition(*this, Offset));

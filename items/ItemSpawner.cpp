@@ -51,7 +51,7 @@ void ItemSpawner::Update() {
 
 void ItemSpawner::Spawn() {
   if (Item.empty()) return;
-  ItemData* entry = Item[static_cast<size_t>(runtime().random().Range(0, static_cast<int>(Item.size())))].Get();
+  ItemData* entry = Item[static_cast<size_t>(WorldRandom(runtime()).Range(0, static_cast<int>(Item.size())))].Get();
   if (!entry) return;
   const eng::Template prefab = TemplateOf(runtime(), &entry->gameObject());
   if (!prefab) {
@@ -84,7 +84,7 @@ void ObjectsSpawner::Spawn() {
   if (!DecidesWorld(runtime())) return;
   ObjectsNumber = CountAlive(itemList);
   if (ObjectsNumber < ObjMax && !Obj.empty()) {
-    const eng::Template& prefab = Obj[static_cast<size_t>(runtime().random().Range(0, static_cast<int>(Obj.size())))];
+    const eng::Template& prefab = Obj[static_cast<size_t>(WorldRandom(runtime()).Range(0, static_cast<int>(Obj.size())))];
     const glm::vec3 spot = RandomDropSpot(*this);
     const glm::vec3 at = PlaceOnGround ? GroundPosition(runtime(), spot, Offset) : spot;
     if (eng::GameObject* made = SpawnObjectCopy(runtime(), prefab, at)) itemList.emplace_back(made);

@@ -19,9 +19,9 @@ void TreasureBox::Awake() {
 void TreasureBox::Spawn() {
   eng::Runtime& rt = runtime();
   if (!DecidesWorld(rt)) return;
-  const int r = rt.random().Range(0, 100);
+  const int r = WorldRandom(rt).Range(0, 100);
   if (Item.empty() || !DropWins(DropRate, r)) return;
-  ItemData* entry = Item[static_cast<size_t>(rt.random().Range(0, static_cast<int>(Item.size())))].Get();
+  ItemData* entry = Item[static_cast<size_t>(WorldRandom(rt).Range(0, static_cast<int>(Item.size())))].Get();
   if (!entry) return;
   // The loot keeps its template's count and tag; it lands where the box stood, not on its lid.
   const glm::vec3 above = transform().position() + glm::vec3(0.0f, 1.0f, 0.0f);

@@ -65,10 +65,18 @@ eng::GameObject* MakeAndSpawn(eng::Runtime& rt, const eng::Template& prefab, con
 
 int RandomStep(eng::Runtime& rt, float scale) {
   const int half = static_cast<int>(scale / 2.0f);  // truncated toward zero
-  return half > 0 ? rt.random().Range(-half, half) : 0;
+  return half > 0 ? WorldRandom(rt).Range(-half, half) : 0;
 }
 
 }  // namespace
+
+namespace {
+struct WorldDraws {
+  eng::Random random{0x1a5e};
+};
+}  // namespace
+
+eng::Random& WorldRandom(eng::Runtime& rt) { return rt.State<WorldDraws>().random; }
 
 bool DecidesWorld(eng::Runtime& rt) {
   auto* net = rt.GetModule<eng::net::NetworkSystem>();

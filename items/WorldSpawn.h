@@ -6,6 +6,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/runtime/Random.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Types.h"
 
@@ -15,6 +16,10 @@ class GameObject;
 }  // namespace eng
 
 namespace game {
+
+// The draws of spawners and drops, apart from the device's shared sequence, so that adding a spawner
+// to a world does not change what every other part of the game draws.
+eng::Random& WorldRandom(eng::Runtime& rt);
 
 // Whether this device decides what exists in the world: the host, or a game without the network.
 bool DecidesWorld(eng::Runtime& rt);
