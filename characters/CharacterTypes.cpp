@@ -35,6 +35,7 @@
 #include "characters/RagdollReplace.h"
 #include "characters/Vida_EnemyBar.h"
 #include "characters/ZombieDamage.h"
+#include "vehicles/VehicleTypes.h"
 
 namespace game {
 
@@ -79,6 +80,8 @@ void RegisterCharacterTypes() {
   eng::RegisterType<NavAgent>();
   eng::RegisterType<ZombieDamage>();
   eng::RegisterType<FigureAnimation>();
+  // Every body carries its seat in cars.
+  RegisterVehicleTypes();
 }
 
 }  // namespace game
