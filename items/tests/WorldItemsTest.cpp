@@ -463,3 +463,83 @@ TEST_F(TwoPlayers, AModifiedClientsPickupRequestsAreRefusedAndCounted) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+using namespace game::testing;
+
+// What a death leaves: the fixed loot of the body, and every slot of a container's inventory.
+TEST(WorldDrops, ADeadBodyDropsItsLootAndAContainerItsContents) {
+  CharacterMatch match(true, kItemsWorld);
+  ASSERT_TRUE(WorldIn(match));
+  HumanCharacter& zombie = match.SpawnAI({8, 0, 8});
+  ItemDropAfterDead* loot = nullptr;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    loot = zombie.gameObject().AddComponent<ItemDropAfterDead>();
+    loot->Item = {eng::Ref<ItemData>(match.host->Catalogue()->GetItem(kAmmo))};
+    loot->DropNum = {12};
+  }
+  match.Step(2);
+  auto lying = [](CharacterDevice& d, int num) {
+    int n = 0;
+    for (auto* item : d.rt.FindObjectsOfType<ItemData>()) {
+      n += item->ItemName == d.Catalogue()->GetItem(kAmmo)->ItemName && item->Quantity.Get() == num &&
+           item->gameObject().activeInHierarchy();
+    }
+    return n;
+  };
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    zombie.ApplyDamage(255, {0, 0, 1}, -1, 0);
+  }
+  match.Step(4);
+  EXPECT_EQ(lying(*match.host, 12), 1) << "the body's loot, with its count";
+  EXPECT_EQ(lying(*match.client, 12), 1);
+
+  // A container's contents, stored ones included, come out one copy per slot.
+  ItemStocker* crate = Stocker(*match.host, "Ammo Crate");
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    auto* drop = crate->gameObject().AddComponent<ItemDropAfterDead>();
+    drop->DropItem();
+  }
+  match.Step(4);
+  EXPECT_EQ(lying(*match.client, 3), 1) << "the crate's three rounds";
+}
+
+// An item that goes to the first player as soon as it is made: only the host hands it out.
+struct PickupCounter : eng::Behaviour {
+  VK_COMPONENT(PickupCounter)
+  int asked = 0;
+  void PickupItemCallback(eng::Ref<ItemData>) { ++asked; }
+  static void Describe(auto& t) { t.Method("PickupItemCallback", &PickupCounter::PickupItemCallback); }
+};
+
+TEST_F(TwoPlayers, AnAutomaticPickupHappensOnTheHostOnly) {
+  eng::RegisterType<PickupCounter>();
+  std::vector<PickupCounter*> onClient;  // on every player body the client sees
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    for (eng::GameObject* body : match.client->rt.FindGameObjectsWithTag("Player")) {
+      onClient.push_back(body->AddComponent<PickupCounter>());
+    }
+  }
+  ASSERT_EQ(onClient.size(), 2u);
+  for (CharacterDevice* d : {match.host.get(), match.client.get()}) d->Catalogue()->GetItem(kBandage)->Diario = true;
+  // Nobody has room, so the copy stays in the world long enough for every copy of it to start.
+  hostsOwn->inventory->LimitedSlot = 0;
+  mine->inventory->LimitedSlot = 0;
+  eng::Ref<eng::GameObject> stays(DropItem(match, kBandage, 1, {5, 0, 5}));
+  ASSERT_TRUE(stays);
+  match.Step(8);
+  ASSERT_TRUE(stays) << "nobody had room";
+  int seen = 0;
+  for (auto* item : match.client->rt.FindObjectsOfType<ItemData>()) seen += item->Diario && item->gameObject().activeInHierarchy();
+  EXPECT_GE(seen, 1) << "the client has its copy";
+  for (PickupCounter* c : onClient) EXPECT_EQ(c->asked, 0) << "a client's copy hands out nothing";
+}
+
+}  // namespace
+}  // namespace game
