@@ -107,6 +107,30 @@ TEST(WorldItemSpawner, SpawnsOnTheGroundOnTimeAndKeepsToItsLimit) {
   EXPECT_EQ(CountNamed(*match.client, name), 2);
 }
 
+TEST(WorldItemSpawner, AnObjectSpawnerTriesOnItsIntervalWhetherOrNotThereIsRoom) {
+  CharacterMatch match(true, kItemsWorld);
+  ASSERT_TRUE(WorldIn(match));
+  auto* spawner = match.host->rt.Find("Box Spawner")->GetComponent<ObjectsSpawner>();
+  ASSERT_EQ(spawner->itemList.size(), 1u) << "one at its start";
+  EXPECT_NEAR(spawner->itemList.front()->transform().position().y, 0.1f, 0.01f) << "put on the ground";
+  eng::Ref<eng::GameObject> first(spawner->itemList.front().Get());
+  match.RunFor(12.0f);
+  EXPECT_EQ(spawner->itemList.size(), 1u) << "full: the tries make nothing";
+  // Gone just after a try: the next one comes at the following try, a whole interval later.
+  const double nextTry = spawner->timeTemp + spawner->timeSpawn;
+  match.RunFor(static_cast<float>(nextTry + 0.2 - match.host->rt.time().time));
+  ASSERT_TRUE(first) << "that try found it still there";
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    DestroyEverywhere(*first);
+  }
+  match.RunFor(4.5f);
+  EXPECT_EQ(CountAlive(spawner->itemList), 0);
+  match.RunFor(0.6f);
+  EXPECT_EQ(CountAlive(spawner->itemList), 1);
+  EXPECT_NE(spawner->itemList.front().Get(), first.Get());
+}
+
 // ---- drops ----------------------------------------------------------------------------------------
 
 TEST(WorldDrops, DropRateAndOreChanceRolls) {
