@@ -12,7 +12,7 @@
 #include "items/ContainerAccess.h"
 #include "items/InventoryText.h"
 #include "items/PlayerHUDCanvas.h"
-#include "items/StockPanel.h"
+#include "items/InventoryScreen.h"
 #include "items/WorldSpawn.h"
 
 namespace game {
@@ -101,8 +101,8 @@ void ItemStocker::PickUpStock(CharacterSystem& character) {
   if (character.IsMine || character.isLocalPlayer()) {
     if (CharacterInventory* own = character.inventory.Get()) own->PeerTrade = inventory;
     GetUpdateStock();
-    if (auto* panel = runtime().FindObjectOfType<StockPanel>(); panel && inventory) {
-      panel->OpenSecondInventory(*inventory, "Stock");
+    if (InventoryScreen* screen = InventoryScreen::Of(runtime()); screen && inventory) {
+      screen->OpenSecondInventory(inventory.Get(), "Stock");
     }
   }
   characterTemp = &character;
@@ -119,7 +119,7 @@ void ItemStocker::OnExit() {
     if (connection >= 0 && inventory && access.OpenedBy(connection) == inventory.Get()) access.Close(connection);
   }
   if (user && (user->IsMine || user->isLocalPlayer())) {
-    if (auto* panel = runtime().FindObjectOfType<StockPanel>()) panel->CloseSecondInventory();
+    if (InventoryScreen* screen = InventoryScreen::Of(runtime())) screen->CloseSecondInventory();
   }
   characterTemp = nullptr;
 }

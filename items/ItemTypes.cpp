@@ -5,6 +5,11 @@
 #include "items/DetectarObjetos_Tesk.h"
 #include "characters/ValueBar.h"
 #include "items/GUICrafting.h"
+#include "items/FundoInventario.h"
+#include "items/GUIItemLoader.h"
+#include "items/InventoryDragDrop.h"
+#include "items/InventoryScreen.h"
+#include "items/InventoryTooltips.h"
 #include "items/ItemCooker.h"
 #include "items/ItemCrafterManager.h"
 #include "items/ItemData.h"
@@ -53,6 +58,26 @@ void RegisterItemTypes() {
   eng::RegisterType<GUIItemOnground>();
   eng::RegisterType<MinerioDrop>();
   eng::RegisterType<ItemPickup>();
+  // The inventory screens.
+  eng::RegisterType<GUIItemCollector>();
+  eng::RegisterType<GUIItemLoader>();
+  eng::RegisterType<GUIPlayerItemLoader>();
+  eng::RegisterType<GUIIStockItemLoader>();
+  eng::RegisterType<DragItem>();
+  eng::RegisterType<DragShortcut>();
+  eng::RegisterType<DragIconHanddle>();
+  eng::RegisterType<DropSwapItem>();
+  eng::RegisterType<DropStockArea>();
+  eng::RegisterType<DropShortcut>();
+  eng::RegisterType<DropSwapShortcut>();
+  eng::RegisterType<TooltipInstance>();
+  eng::RegisterType<TooltipDetails>();
+  eng::RegisterType<TooltipUsing>();
+  eng::RegisterType<TooltipTrade>();
+  eng::RegisterType<TooltipTrigger>();
+  eng::RegisterType<TooltipsManager>();
+  eng::RegisterType<InventoryScreen>();
+  eng::RegisterType<FundoInventario>();
 }
 
 }  // namespace game
