@@ -21,6 +21,7 @@
 #include "network/DeathMatchMod.h"
 #include "network/PlayerSpawner.h"
 #include "items/ItemBackpack.h"
+#include "items/InventoryScreen.h"
 #include "items/ItemSpawner.h"
 #include "items/ItensAround.h"
 #include "engine/ui/Button.h"
@@ -110,6 +111,25 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
   body->transform().SetPosition(glm::vec3(3.0f, 0.0f, -16.0f));
   for (int i = 0; i < 10; ++i) rt.Step(0.02f);
   EXPECT_TRUE(around->_Itens.empty()) << "walked away from them";
+
+  // A storage box opens in the inventory screen's container grid, and walking away closes it.
+  eng::GameObject* storage = rt.Find("Storage Box 1");
+  ASSERT_NE(storage, nullptr);
+  body->transform().SetPosition(storage->transform().position() + glm::vec3(0, 0, -1.5f));
+  rt.Step(0.02f);
+  body->Interactive(*storage);
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  game::InventoryScreen* screen = game::InventoryScreen::Of(rt);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(screen->InventoryTrade.Get(), nullptr);
+  EXPECT_TRUE(screen->InventoryTrade->activeSelf()) << "the box's grid is open";
+  EXPECT_EQ(body->inventory->PeerTrade.Get(), storage->GetComponent<game::CharacterInventory>());
+  body->transform().SetPosition(storage->transform().position() + glm::vec3(0, 0, -6.0f));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(screen->InventoryTrade->activeSelf()) << "closed when the player walked away";
+  EXPECT_EQ(body->inventory->PeerTrade.Get(), nullptr);
+  screen->CloseInventory();
+  rt.Step(0.02f);
 
   // A coin is the host's, and walking into it pays this device.
   const int gold = rt.store().GetInt("Gold");
