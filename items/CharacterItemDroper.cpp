@@ -29,6 +29,8 @@ void CharacterItemDroper::DropItem() {
   CharacterInventory* inv = body->inventory.Get();
   if (!inv) return;
   Command(&CharacterItemDroper::CmdDropItem, inv->GetItemDataText());
+  // The things go into the bag: a body brought back (a revive) must not carry them as well.
+  inv->RemoveAllItem();
 }
 
 void CharacterItemDroper::CmdDropItem(std::string itemdata) {

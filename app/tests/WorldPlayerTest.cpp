@@ -155,6 +155,7 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
   game::ItemBackpack* bag = rt.FindObjectOfType<game::ItemBackpack>();
   ASSERT_NE(bag, nullptr);
   EXPECT_EQ(bag->SyncItemdata, carried);
+  EXPECT_EQ(body->inventory->UsedSlots(), 0) << "what it carried is in the bag, not on the body as well";
   EXPECT_LT(glm::length(bag->transform().position() - glm::vec3(3.0f, 0.0f, -12.0f)), 0.5f);
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
