@@ -25,6 +25,14 @@
 #include "items/ItemManager.h"
 #include "items/ItemSticker.h"
 #include "items/PlayerHUDCanvas.h"
+#include "items/CharacterItemDroper.h"
+#include "items/ItemBackpack.h"
+#include "items/ItemDropAfterDead.h"
+#include "items/ItemSpawner.h"
+#include "items/ItemStocker.h"
+#include "items/ItensAround.h"
+#include "items/MinerioDrop.h"
+#include "items/TreasureBox.h"
 
 namespace game {
 
@@ -55,6 +63,18 @@ void RegisterItemTypes() {
   eng::RegisterType<eng::Terrain>();
   eng::RegisterType<TreesManager>();
   eng::RegisterType<TreeHitRelay>();
+  // Items and containers in the world.
+  eng::RegisterType<ItemBackpack>();
+  eng::RegisterType<CharacterItemDroper>();
+  eng::RegisterType<ItemStocker>();
+  eng::RegisterType<ItemSpawner>();
+  eng::RegisterType<ObjectsSpawner>();
+  eng::RegisterType<ItemDropAfterDead>();
+  eng::RegisterType<TreasureBox>();
+  eng::RegisterType<ItensAround>();
+  eng::RegisterType<GUIItemOnground>();
+  eng::RegisterType<MinerioDrop>();
+  eng::RegisterType<ItemPickup>();
   // The inventory screens.
   eng::RegisterType<GUIItemCollector>();
   eng::RegisterType<GUIItemLoader>();
