@@ -27,6 +27,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Terrain.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Ui.h"
 #include "items/ItemManager.h"
 #include "items/ItemTypes.h"
 #include "items/ObjectPlacing.h"
@@ -59,6 +60,7 @@ inline void RegisterBuildTypes() {
   eng::RegisterRenderTypes();
   eng::RegisterAudioTypes();
   eng::RegisterAnimTypes();
+  eng::ui::RegisterUiTypes();  // the player kind carries the row template of the items around it
   RegisterCoreTypes();
   RegisterEconomyTypes();
   RegisterItemTypes();

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/KeyValueStore.h"
+#include "items/CharacterInventory.h"
+#include "items/ItemStocker.h"
 #include "items/tests/PlacingMatch.h"
 #include "persistence/SceneSave.h"
 
@@ -136,6 +138,43 @@ TEST_F(HostRestart, PlacedObjectsComeBackWithTheirUniqueIdsPlacesAndTurns) {
   // Saving again writes the same objects: loading changes nothing.
   ASSERT_TRUE(match->StepUntil([&] { return host().time().time > 4.0; }, 400));
   EXPECT_EQ(Stored("OBJID"), "QN0]QN1]QN2]");
+}
+
+TEST_F(HostRestart, APlacedStorageBoxComesBackWithItsContentsUnderItsUniqueId) {
+  auto boxes = [](eng::Runtime& rt) { return rt.FindObjectsOfType<ItemStocker>(); };
+  Play();
+  BuildOnHost("QN1", {3, 0, 4}, glm::quat(1, 0, 0, 0));
+  BuildOnHost("QN1", {-3, 0, 4}, glm::quat(1, 0, 0, 0));
+  match->StepFrames(3);
+  ASSERT_EQ(boxes(host()).size(), 2u);
+  ItemStocker* first = boxes(host())[0];
+  ItemStocker* second = boxes(host())[1];
+  const std::string uid = first->gameObject().GetComponent<ObjectPlacing>()->ItemUID.Get();
+  EXPECT_EQ(first->StockID, uid) << "a placed box keeps its contents under its own id";
+  EXPECT_NE(second->StockID, first->StockID);
+  {
+    eng::Runtime::Scope scope(host());
+    first->inventory->AddItemByIndex(kWood, 5, -1);
+    first->inventory->AddItemByIndex(kWall, 2, -1);
+  }
+  ASSERT_TRUE(match->StepUntil([&] { return !host().store().GetString(uid).empty() && Stored("OBJID") == "QN1]QN1]"; }, 400));
+
+  Play();
+  ASSERT_TRUE(match->StepUntil([&] { return boxes(host()).size() == 2 && boxes(match->client(1)).size() == 2; }));
+  match->StepFrames(5);
+  for (eng::Runtime* rt : {&host(), &match->client(1)}) {
+    ItemStocker* again = nullptr;
+    for (ItemStocker* box : boxes(*rt)) {
+      if (box->gameObject().GetComponent<ObjectPlacing>()->ItemUID.Get() == uid) again = box;
+    }
+    ASSERT_NE(again, nullptr) << "the box is back with its id";
+    EXPECT_LT(glm::length(again->transform().position() - glm::vec3(3, 0, 4)), 1e-4f);
+    EXPECT_EQ(again->inventory->GetItemNumByIndex(kWood), 5) << "and with what was in it";
+    EXPECT_EQ(again->inventory->GetItemNumByIndex(kWall), 2);
+  }
+  for (ItemStocker* box : boxes(host())) {
+    if (box->StockID != uid) EXPECT_EQ(box->inventory->UsedSlots(), 0) << "the other box stays empty";
+  }
 }
 
 TEST_F(HostRestart, AGameWithoutACatalogueLeavesTheStoredObjectsAlone) {
