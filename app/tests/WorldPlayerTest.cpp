@@ -165,6 +165,32 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
 }
 
 
+// What is worn shows where it is worn: the helmet on the head, the armour on the chest, the boots
+// on the feet.
+TEST(WorldPlayer, WornGearSitsWhereItBelongs) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt);
+  ASSERT_NE(body, nullptr);
+  const struct {
+    const char* item;
+    const char* point;
+  } worn[] = {{"Helmet", "Model/Head"}, {"Armour", "Model/Chest"}, {"Boots", "Model/Feet"}};
+  for (const auto& w : worn) {
+    SCOPED_TRACE(w.item);
+    game::ItemData* item = nullptr;
+    for (game::ItemData* i : rt.FindObjectsOfType<game::ItemData>()) {
+      if (i->ItemName == w.item) item = i;
+    }
+    ASSERT_NE(item, nullptr) << "lies in the row ahead";
+    body->inventory->AddItemByItemData(item, 1, -1, -1);
+    for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+    eng::Transform* point = body->transform().Find(w.point);
+    ASSERT_NE(point, nullptr);
+    EXPECT_GT(point->childCount(), 0) << "the worn copy hangs on " << w.point;
+  }
+}
+
 TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
