@@ -1,7 +1,14 @@
 #include "items/ItemTypes.h"
 
 #include "characters/FPSItemEquipment.h"
+#include "engine/scene/Terrain.h"
 #include "items/CharacterInventory.h"
+#include "items/DoorFrame.h"
+#include "items/FPSItemPlacing.h"
+#include "items/ObjectPlacing.h"
+#include "items/ObjectTrigger.h"
+#include "items/PlacingArea.h"
+#include "items/TreesManager.h"
 #include "items/DetectarObjetos_Tesk.h"
 #include "characters/ValueBar.h"
 #include "items/GUICrafting.h"
@@ -18,6 +25,14 @@
 #include "items/ItemManager.h"
 #include "items/ItemSticker.h"
 #include "items/PlayerHUDCanvas.h"
+#include "items/CharacterItemDroper.h"
+#include "items/ItemBackpack.h"
+#include "items/ItemDropAfterDead.h"
+#include "items/ItemSpawner.h"
+#include "items/ItemStocker.h"
+#include "items/ItensAround.h"
+#include "items/MinerioDrop.h"
+#include "items/TreasureBox.h"
 
 namespace game {
 
@@ -38,6 +53,28 @@ void RegisterItemTypes() {
   eng::RegisterType<ItemCooker>();
   eng::RegisterType<GUICrafting>();
   eng::RegisterType<ValueBar>();
+  eng::RegisterType<PlacingArea>();
+  eng::RegisterType<ObjectPlacing>();
+  eng::RegisterType<ObjectSpawn>();
+  eng::RegisterType<FPSItemPlacing>();
+  eng::RegisterType<ObjectTrigger>();
+  eng::RegisterType<DoorOpener>();
+  eng::RegisterType<DoorFrame>();
+  eng::RegisterType<eng::Terrain>();
+  eng::RegisterType<TreesManager>();
+  eng::RegisterType<TreeHitRelay>();
+  // Items and containers in the world.
+  eng::RegisterType<ItemBackpack>();
+  eng::RegisterType<CharacterItemDroper>();
+  eng::RegisterType<ItemStocker>();
+  eng::RegisterType<ItemSpawner>();
+  eng::RegisterType<ObjectsSpawner>();
+  eng::RegisterType<ItemDropAfterDead>();
+  eng::RegisterType<TreasureBox>();
+  eng::RegisterType<ItensAround>();
+  eng::RegisterType<GUIItemOnground>();
+  eng::RegisterType<MinerioDrop>();
+  eng::RegisterType<ItemPickup>();
   // The inventory screens.
   eng::RegisterType<GUIItemCollector>();
   eng::RegisterType<GUIItemLoader>();
