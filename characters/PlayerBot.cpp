@@ -137,8 +137,10 @@ void PlayerBot::Think(eng::Runtime& rt) {
     lastInventoryCount_ = n;
   }
 
-  // Hunger waits while something is close; otherwise a meal comes before a far fight.
-  if (!EnemyWithin(rt, *body, kCloseEnemy) && EatWhenNeeded(rt, *body)) {
+  // Hunger waits while something is close, unless it is starving; otherwise a meal comes first.
+  auto* needs = body->gameObject().GetComponent<CharacterLiving>();
+  const bool starving = needs && (needs->Hungry.Get() < kStarving || needs->Water.Get() < kStarving);
+  if ((starving || !EnemyWithin(rt, *body, kCloseEnemy)) && EatWhenNeeded(rt, *body)) {
     goal_ = Goal::Eat;
   } else if (FightNearest(rt, *fps, *body)) {
     goal_ = Goal::Fight;
@@ -225,17 +227,19 @@ bool PlayerBot::EatWhenNeeded(eng::Runtime& rt, CharacterSystem& body) {
   if (!needs || !inv) return false;
   const bool hungry = needs->Hungry.Get() < kEatBelow || needs->Water.Get() < kEatBelow;
   if (!hungry || frame_ - lastEatFrame_ < 300) return false;
+  // The needs rising after a press says it was eaten (the last one leaves the hands with it).
+  const int sum = needs->Hungry.Get() + needs->Water.Get();
+  if (eatTries_ > 0 && sum > lastNeeds_) {
+    ++counts_.meals;
+    lastEatFrame_ = frame_;
+    eatTries_ = 0;
+    lastNeeds_ = sum;
+    return true;
+  }
+  lastNeeds_ = sum;
   auto* held = inv->FPSEquipment ? dynamic_cast<FPSItemUsing*>(inv->FPSEquipment.Get()) : nullptr;
   if (held && held->GivesAnything()) {
-    // Something to eat is in the hands: a press uses one; the needs rising says it was eaten.
-    const int sum = needs->Hungry.Get() + needs->Water.Get();
-    if (eatTries_ > 0 && sum > lastNeeds_) {
-      ++counts_.meals;
-      lastEatFrame_ = frame_;
-      eatTries_ = 0;
-      return true;
-    }
-    lastNeeds_ = sum;
+    // Something to eat is in the hands: a press uses one.
     if (frame_ >= nextPress_) {
       rt.GetModule<eng::Input>()->SetVirtualButton("Fire1", true);  // held for this frame
       nextPress_ = frame_ + 40;

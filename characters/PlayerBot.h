@@ -39,7 +39,8 @@ class PlayerBot {
   static constexpr float kLootRange = 30.0f;
   static constexpr float kFightRange = 35.0f;
   static constexpr int kEatBelow = 60;
-  static constexpr float kCloseEnemy = 6.0f;  // nearer than this, eating waits
+  static constexpr float kCloseEnemy = 6.0f;  // nearer than this, eating waits...
+  static constexpr int kStarving = 25;        // ...unless a need is below this
 
   explicit PlayerBot(uint64_t seed);
 

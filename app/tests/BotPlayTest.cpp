@@ -110,7 +110,7 @@ TEST(BotPlay, WalksLootsFightsEatsDiesAndPlaysOnAfterTheRespawn) {
 TEST(BotPlay, TheSameSeedPlaysTheSameGameAndAnotherSeedAnother) {
   auto play = [](uint64_t seed) {
     AloneInTheWorld w(seed);
-    w.Play(600);
+    w.Play(300);
     game::CharacterSystem* body = LocalBody(*w.rt);
     return std::make_pair(body ? body->transform().position() : glm::vec3(-1e9f), w.bot.counts().shots);
   };

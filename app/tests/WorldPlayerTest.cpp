@@ -143,11 +143,11 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
   rt.Step(0.02f);
 
   // A coin is the host's, and walking into it pays this device.
-  const int gold = rt.store().GetInt("Gold");
+  const int gold = game::ReadGold(rt.store());
   eng::GameObject* coin = rt.FindGameObjectsWithTag("Coin").front();
   body->transform().SetPosition(coin->transform().position() - glm::vec3(0, 0.8f, 0));
   for (int i = 0; i < 10; ++i) rt.Step(0.02f);
-  EXPECT_GT(rt.store().GetInt("Gold"), gold) << "the coin paid";
+  EXPECT_GT(game::ReadGold(rt.store()), gold) << "the coin paid";
 
   // Death: the things it carried drop in a backpack where it fell.
   body->transform().SetPosition(glm::vec3(3.0f, 0.0f, -12.0f));

@@ -137,6 +137,9 @@ const AuditRow kAudit[] = {
     {"CmdAddItemSync", nullptr},     // container exchange: races between honest players end here too
     {"CmdRemoveItemSync", nullptr},  // (logged and counted by the inventory, not as cheats)
     {"CmdPutCollector", nullptr},  // as the exchange above, without an open container
+    {"CmdDropItem", nullptr},      // the item dropper: only the owner check is audited here so far
+    {"CmdPickupCoin", nullptr},    // as above
+    {"CmdRequestSpawnObject", nullptr},  // placing: as above
     // The connection's own object.
     {"CmdTellServerMyInfo", nullptr, Where::Connector},
     {"CmdRequestSpawnPlayer", nullptr, Where::Connector},
