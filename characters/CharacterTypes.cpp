@@ -1,11 +1,13 @@
 #include "characters/CharacterTypes.h"
 
+#include "characters/AfterDeadHUD.h"
 #include "characters/AICharacterControllerNav.h"
 #include "characters/AIManager.h"
 #include "characters/AnimalCharacter.h"
 #include "characters/ApplyFood.h"
 #include "characters/CharacterAnimation.h"
 #include "characters/CharacterFootStep.h"
+#include "characters/CharacterHUD.h"
 #include "characters/CharacterLiving.h"
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSystem.h"
@@ -31,6 +33,7 @@
 #include "characters/NavAgent.h"
 #include "characters/PlayerCharacter.h"
 #include "characters/PlayerView.h"
+#include "characters/PointerScreen.h"
 #include "characters/Projectile.h"
 #include "characters/RagdollReplace.h"
 #include "characters/Vida_EnemyBar.h"
@@ -78,6 +81,9 @@ void RegisterCharacterTypes() {
   eng::RegisterType<Vida_EnemyBar>();
   eng::RegisterType<NavAgent>();
   eng::RegisterType<ZombieDamage>();
+  eng::RegisterType<CharacterHUD>();
+  eng::RegisterType<AfterDeadHUD>();
+  eng::RegisterType<PointerScreen>();
   eng::RegisterType<FigureAnimation>();
 }
 

@@ -31,7 +31,7 @@ void FPSInputController::Update() {
   }
   // Where the world has a pause menu, Escape is the menu's and no click plays while it is open.
   const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
-  if (PauseMenuOpen(runtime())) return;
+  if (PauseMenuOpen(runtime()) || MouseLock::PointerHeld(runtime())) return;
   if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
   const bool locked = MouseLock::MouseLocked(runtime());
   // A click on the game window takes the pointer back; that click does not fire.

@@ -4,7 +4,11 @@
 #include "items/CharacterInventory.h"
 #include "items/DetectarObjetos_Tesk.h"
 #include "characters/ValueBar.h"
+#include "items/GUICraft.h"
+#include "items/GUICraftListLoader.h"
 #include "items/GUICrafting.h"
+#include "items/GUIItemData.h"
+#include "items/Workbench.h"
 #include "items/ItemCooker.h"
 #include "items/ItemCrafterManager.h"
 #include "items/ItemData.h"
@@ -31,7 +35,12 @@ void RegisterItemTypes() {
   eng::RegisterType<PlayerHUDCanvas>();
   eng::RegisterType<ItemCrafterManager>();
   eng::RegisterType<ItemCooker>();
+  eng::RegisterType<GUICraft>();
   eng::RegisterType<GUICrafting>();
+  eng::RegisterType<GUICraftListLoader>();
+  eng::RegisterType<GUIItemData>();
+  eng::RegisterType<GUIItemDataNeed>();
+  eng::RegisterType<Workbench>();
   eng::RegisterType<ValueBar>();
 }
 
