@@ -12,6 +12,7 @@
 
 #include "app/GameStart.h"
 #include "app/GameTypes.h"
+#include "characters/AfterDeadHUD.h"
 #include "characters/CharacterSystem.h"
 #include "characters/FPSWeaponEquipment.h"
 #include "characters/PlayerView.h"
@@ -124,6 +125,84 @@ TEST(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
       << "the body from behind the shoulder, not seen in first person";
   EXPECT_LT(third.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark), first.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark) / 2)
       << "the hands' rifle is gone from the lower right";
+  rt.Shutdown();
+}
+
+bool HealthRed(int r, int g, int b) { return r > 170 && g < 80 && b < 80; }
+bool FoodOrange(int r, int g, int b) { return r > 190 && g > 110 && g < 180 && b < 80; }
+bool WaterBlue(int r, int g, int b) { return b > 180 && r < 90 && g > 100 && g < 170; }
+bool GoldYellow(int r, int g, int b) { return r > 200 && g > 160 && b < 90; }
+bool DeathRed(int r, int g, int b) { return r > g + 25 && r > b + 25; }
+
+// The status strip along the bottom left (health, food and water bars with their icons) with the
+// gold top right, and then the death screen over the world counting down to the respawn. The
+// pictures stay beside the test as world_hud.png and world_death_screen.png.
+TEST(WorldWindow, TheStatusStripAndTheDeathScreenCountingDown) {
+  eng::VirtualDisplay display(800, 600);
+  if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::AddModules(rt, false);
+  eng::FrontEndOptions view;
+  view.window.width = kWidth;
+  view.window.height = kHeight;
+  view.window.vsync = false;
+  std::string error;
+  eng::WindowModule* front = eng::WindowModule::Attach(rt, view, &error);
+  ASSERT_NE(front, nullptr) << error;
+  auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) rt.Step(1.0f / 30.0f);
+  };
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  step(1);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  game::CharacterSystem* body = nullptr;
+  for (int i = 0; i < 300 && !body; ++i) {
+    step(1);
+    for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
+      if (c->IsMine) body = c;
+    }
+  }
+  ASSERT_NE(body, nullptr);
+  step(45);  // the gold display shows after the first second
+  auto shoot = [&](const std::string& path) {
+    front->RequestScreenshot(path, 0.0);
+    step(1);
+    EXPECT_EQ(front->LastScreenshot(), path) << front->LastScreenshotError();
+    return Load(path);
+  };
+  const Picture hud = shoot("world_hud.png");
+  ASSERT_EQ(hud.w, kWidth);
+  // The three rows sit along the bottom of the screen, left to right.
+  EXPECT_GT(hud.Count(0.0f, 0.8f, 0.33f, 1.0f, HealthRed), 150) << "the health row: icon and bar";
+  EXPECT_GT(hud.Count(0.25f, 0.8f, 0.6f, 1.0f, FoodOrange), 150) << "the food row";
+  EXPECT_GT(hud.Count(0.55f, 0.8f, 0.95f, 1.0f, WaterBlue), 150) << "the water row";
+  EXPECT_GT(hud.Count(0.0f, 0.8f, 0.95f, 1.0f, NearWhite), 40) << "the values written over the bars";
+  EXPECT_GT(hud.Count(0.7f, 0.0f, 1.0f, 0.2f, GoldYellow), 10) << "the gold top right";
+
+  body->ApplyDamage(255, {0, 0, 1}, -1, 0);
+  step(65);  // two seconds into the countdown
+  auto* screen = rt.FindObjectOfType<game::AfterDeadHUD>();
+  ASSERT_NE(screen, nullptr) << "the death screen is open";
+  ASSERT_NE(screen->SpawnText.Get(), nullptr);
+  EXPECT_EQ(screen->SpawnText->text, "respawn in 7 second");
+  const Picture dead = shoot("world_death_screen.png");
+  ASSERT_EQ(dead.w, kWidth);
+  const float middle = dead.Count(0.2f, 0.2f, 0.8f, 0.8f, DeathRed) / (0.36f * dead.w * dead.h);
+  EXPECT_GT(middle, 0.6f) << "the red veil over the world";
+  // The title and the countdown, white over the veil, above the middle of the screen.
+  EXPECT_GT(dead.Count(0.3f, 0.2f, 0.7f, 0.4f, NearWhite), 80) << "\"You died\"";
+  EXPECT_GT(dead.Count(0.3f, 0.4f, 0.7f, 0.5f, NearWhite), 60) << "the countdown";
+  EXPECT_GT(dead.Count(0.2f, 0.65f, 0.8f, 0.8f, [](int r, int g, int b) { return r > 150 && g > 110 && b < 80; }), 2000)
+      << "the revive offer's button";
   rt.Shutdown();
 }
 
