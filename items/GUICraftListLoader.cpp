@@ -6,6 +6,7 @@
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
 #include "items/GUICraft.h"
+#include "items/GUICrafting.h"
 #include "items/GUIItemData.h"
 #include "items/ItemCrafterManager.h"
 #include "network/PlayerManager.h"
@@ -29,6 +30,13 @@ eng::GameObject* PlaceRow(eng::Runtime& rt, const eng::Template& prefab, eng::ui
 
 }  // namespace
 
+CharacterInventory* GUICraftListLoader::LocalInventory() const {
+  if (CharacterInventory* own = Inventory.Get()) return own;
+  PlayerManager* players = Quarnel(runtime()).playerManager.Get();
+  CharacterSystem* body = players ? players->PlayingCharacter.Get() : nullptr;
+  return body ? body->inventory.Get() : nullptr;
+}
+
 void GUICraftListLoader::OnEnable() {
   // The first showing builds in Start, once every field is bound.
   if (started_) SetupCrafterList();
@@ -51,6 +59,7 @@ void GUICraftListLoader::SetupCrafterList() {
       craft->CrafterLoader = this;
       craft->Index = static_cast<int>(i);
     }
+    if (auto* open = row->GetComponent<GUICrafting>(); open && Inventory) open->Inventory = Inventory;
     const float h = HeightOf(*row);
     const float extra = expanded ? DrawNeeds(recipe, y + h) : 0.0f;
     y += h + extra;
@@ -66,10 +75,7 @@ void GUICraftListLoader::SelectCraft(int index, const ItemCrafter*) {
 float GUICraftListLoader::DrawNeeds(const ItemCrafter& crafter, float offset) {
   eng::ui::RectTransform* area = Canvas.Get();
   if (!area || !GUICraftNeed) return 0.0f;
-  CharacterInventory* inventory = nullptr;
-  if (PlayerManager* players = Quarnel(runtime()).playerManager.Get()) {
-    if (CharacterSystem* body = players->PlayingCharacter.Get()) inventory = body->inventory.Get();
-  }
+  CharacterInventory* inventory = LocalInventory();
   const float rowHeight = HeightOf(*GUICraftNeed.Get());
   float total = 0.0f;
   for (size_t j = 0; j < crafter.ItemNeeds.size(); ++j) {

@@ -10,6 +10,7 @@
 namespace game {
 
 struct ItemCrafter;
+class CharacterInventory;
 
 class GUICraftListLoader : public eng::Behaviour {
  public:
@@ -21,6 +22,8 @@ class GUICraftListLoader : public eng::Behaviour {
   eng::Template GUICraftingPrefab;          // the expanded row of the picked recipe
   eng::Template GUICraftNeed;               // an ingredient row
   int indexSelected = -1;                   // -1: every recipe collapsed
+  // The inventory the rows check and craft for; when unset, the local player's playing character's.
+  eng::Ref<CharacterInventory> Inventory;
 
   void SetupCrafterList();
   // Expands recipe `index`, or collapses it when it is the one expanded; then rebuilds.
@@ -41,6 +44,7 @@ class GUICraftListLoader : public eng::Behaviour {
   }
 
  private:
+  CharacterInventory* LocalInventory() const;
   bool started_ = false;
 };
 
