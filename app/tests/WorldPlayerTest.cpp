@@ -260,6 +260,17 @@ TEST(WorldPlayer, TheWorkbenchOpensTheCraftingScreenAndARecipeIsMade) {
   body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 8.0f));
   for (int i = 0; i < 5; ++i) rt.Step(0.02f);
   EXPECT_FALSE(panel->activeInHierarchy());
+
+  // The cooking place by the start cooks what lies in it by itself: food and water make a stew.
+  eng::GameObject* fire = rt.Find("Cooking Place");
+  ASSERT_NE(fire, nullptr);
+  auto* pot = fire->GetComponent<game::CharacterInventory>();
+  ASSERT_NE(pot, nullptr);
+  pot->AddItemByItemData(food, 1, -1, -1);
+  pot->AddItemByItemData(water, 1, -1, -1);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  EXPECT_EQ(pot->GetItemNum(food), 2) << "one food and one water cook into two food";
+  EXPECT_EQ(pot->GetItemNum(water), 0);
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
