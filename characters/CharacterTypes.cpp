@@ -36,6 +36,7 @@
 #include "characters/PointerScreen.h"
 #include "characters/Projectile.h"
 #include "characters/RagdollReplace.h"
+#include "characters/ScenePieces.h"
 #include "characters/Vida_EnemyBar.h"
 #include "characters/ZombieDamage.h"
 
@@ -84,6 +85,15 @@ void RegisterCharacterTypes() {
   eng::RegisterType<CharacterHUD>();
   eng::RegisterType<AfterDeadHUD>();
   eng::RegisterType<PointerScreen>();
+  eng::RegisterType<BoundFX>();
+  eng::RegisterType<FillImage>();
+  eng::RegisterType<Desativar>();
+  eng::RegisterType<Destroy>();
+  eng::RegisterType<DestroyTime>();
+  eng::RegisterType<Rotation>();
+  eng::RegisterType<CameraSwing>();
+  eng::RegisterType<PlaySoundScript>();
+  eng::RegisterType<Vida_Tesk>();
   eng::RegisterType<FigureAnimation>();
 }
 
