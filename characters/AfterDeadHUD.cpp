@@ -29,12 +29,14 @@ void SetShown(eng::GameObject* obj, bool shown) {
 
 void AfterDeadHUD::OnEnable() {
   eng::Runtime& rt = runtime();
-  AD = nullptr;
-  if (eng::GameObject* ads = rt.Find(kAdObjectName)) AD = ads->GetComponent<InterstitialAd>();
+  AD.Reset();
+  InterstitialAd* ad = nullptr;
+  if (eng::GameObject* ads = rt.Find(kAdObjectName)) ad = ads->GetComponent<InterstitialAd>();
+  if (ad) AD = dynamic_cast<eng::Component*>(ad);
   Zerar = true;
   Player.clear();
   for (eng::GameObject* body : rt.FindGameObjectsWithTag("Player")) Player.emplace_back(body);
-  if (AD) AD->ShowAd(true);
+  if (ad) ad->ShowAd(true);
   OnShown.Invoke();
 }
 

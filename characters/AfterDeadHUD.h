@@ -30,7 +30,7 @@ class AfterDeadHUD : public eng::Behaviour {
   float TempoVivo = 0.0f;  // the ended life's time, when it was a new best
   bool Zerar = false;      // the survival time is still to be recorded
   std::vector<eng::Ref<eng::GameObject>> Player;  // the objects tagged "Player" when it opened
-  InterstitialAd* AD = nullptr;  // the device's advertising component on "ADInit", looked up on opening
+  eng::Ref<eng::Component> AD;  // the device's advertising component on "ADInit", looked up on opening
   // Runs each time the screen opens (the scene binds the revive offer to it).
   eng::ui::UiEvent<> OnShown;
 
