@@ -234,5 +234,22 @@ TEST(DeathScreen, NoVideoReadyMeansNoReviveAndTheCountdownStillBringsThePlayerBa
   }
 }
 
+// A video still playing when the countdown brings the player back: its reward asks for no revive,
+// which the host would refuse as no honest client's.
+TEST(DeathScreen, AVideoEndingAfterTheRespawnAsksForNoRevive) {
+  DeathMatch m(true, 4.0f);
+  m.ads.script().showSeconds = 6.0;  // a long video
+  auto& counters = m.match.host->net->counters();
+  const uint64_t refused = counters.refusedRequests + counters.refusedCommands;
+  m.Kill(m.clientBody);
+  ASSERT_TRUE(m.device.reviveButton->activeSelf());
+  m.OnClient([&] { m.device.video->Show(); });
+  m.match.RunFor(4.5f);
+  EXPECT_TRUE(m.clientBody.IsAlive) << "the countdown came first";
+  m.match.RunFor(3.0f);
+  EXPECT_EQ(counters.refusedRequests + counters.refusedCommands, refused);
+  EXPECT_EQ(m.clientStore().GetInt(RewardedVideo::kReviveKey), 1) << "the video was still watched";
+}
+
 }  // namespace
 }  // namespace game
