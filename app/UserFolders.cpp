@@ -26,6 +26,8 @@ std::string FindDataFolder(const std::string& given, const char* argv0) {
   if (ec && argv0) exe = fs::absolute(argv0, ec);
   for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
     if (fs::exists(dir / "data" / "build.json")) return (dir / "data").string();
+    // Installed: <prefix>/bin/varnoketh beside <prefix>/share/varnoketh/data.
+    if (fs::exists(dir / "share" / "varnoketh" / "data" / "build.json")) return (dir / "share" / "varnoketh" / "data").string();
   }
 #ifdef VK_DATA_DIR
   if (fs::exists(fs::path(VK_DATA_DIR) / "build.json")) return VK_DATA_DIR;

@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
     view.window.height = settings.height;
     view.window.fullscreen = settings.fullscreen;
     view.window.vsync = settings.vsync;
+    view.window.iconPath = options.dataDir + "/textures/icon.png";
     view.mouseSensitivity = settings.mouseSensitivity;
     view.volume = settings.volume;
     std::string error;

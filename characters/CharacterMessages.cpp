@@ -18,6 +18,7 @@
 #include "items/ContainerAccess.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
+#include "network/ChatText.h"
 #include "network/NetworkSyncObject.h"
 
 namespace game {
@@ -185,18 +186,22 @@ void CharacterSystem::TargetReciveStock(eng::Ref<eng::GameObject> objectid) {
 // ---- chat -----------------------------------------------------------------------------------------
 
 void CharacterSystem::CmdSendMessage(std::string text) {
-  if (text.empty() || text.size() > kMaxChatLength) {
-    runtime().log().Warning("CmdSendMessage refused on \"" + gameObject().name + "\": a chat line of " +
-                            std::to_string(text.size()) + " bytes");
+  // The input line holds no more than this; the name in front is the body's own, never the sender's text.
+  if (text.empty() || ChatCharacters(text) > kChatMaxCharacters || text.size() > kMaxChatLength) {
+    return (void)Refuse("CmdSendMessage", "a chat line of " + std::to_string(text.size()) + " bytes");
+  }
+  const std::string typed = CleanChatText(text);
+  if (typed.empty()) {
+    runtime().log().Info("CmdSendMessage: nothing left of the line without its mark-up");
     return;
   }
-  RpcAll(&CharacterSystem::RpcGotMessage, text);
+  RpcAll(&CharacterSystem::RpcGotMessage, ChatLine(UserName.Get(), typed));
 }
 
 void CharacterSystem::RpcGotMessage(std::string text) {
-  ChatLog* log = nullptr;
-  if (NetworkSyncObject* shared = NetworkObject(runtime())) log = shared->gameObject().GetComponent<ChatLog>();
-  if (!log) log = runtime().FindObjectOfType<ChatLog>();
+  ChatLines* log = nullptr;
+  if (NetworkSyncObject* shared = NetworkObject(runtime())) log = shared->gameObject().GetComponent<ChatLines>();
+  if (!log) log = runtime().FindObjectOfType<ChatLines>();
   if (log) log->AddChatLine(text);
 }
 

@@ -47,9 +47,9 @@ class StockHolder {
 };
 
 // The chat log of the shared networked object: every machine adds the lines it receives.
-class ChatLog {
+class ChatLines {
  public:
-  virtual ~ChatLog() = default;
+  virtual ~ChatLines() = default;
   virtual void AddChatLine(const std::string& text) = 0;
 };
 

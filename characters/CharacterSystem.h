@@ -53,8 +53,8 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   static constexpr float kDirectReach = 6.0f;
   // Device key that allows attacks (1) or drops them (0, the pause after a revive).
   static constexpr const char* kAttackAllowedKey = "INVULNERAVEL";
-  // Longest chat line relayed to everyone.
-  static constexpr size_t kMaxChatLength = 256;
+  // Longest chat text in bytes (the character cap allows up to four bytes a character).
+  static constexpr size_t kMaxChatLength = 400;
   // How far from its body a client may say its shot or blow starts (the camera sits above the
   // feet, and the body moves between position samples), the longest reach it may ask for, and how
   // far from the body it may say a thrown object appears.

@@ -32,6 +32,10 @@ void FPSInputController::Update() {
   // Where the world has a pause menu, Escape is the menu's and no click plays while it is open.
   const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
   if (PauseMenuOpen(runtime()) || MouseLock::PointerHeld(runtime())) return;
+  if (TypingInTextField(runtime())) {
+    fps->MoveCommand({0.0f, 0.0f, 0.0f}, false);  // the keys are typing: the body stands
+    return;
+  }
   if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
   const bool locked = MouseLock::MouseLocked(runtime());
   // A click on the game window takes the pointer back; that click does not fire.

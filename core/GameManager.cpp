@@ -4,7 +4,9 @@
 
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
+#include "network/ChatLog.h"
 #include "network/GameNetwork.h"
+#include "network/NetworkSyncObject.h"
 #include "network/PlayerManager.h"
 
 namespace game {
@@ -73,8 +75,10 @@ void GameManager::RestartGame() {
 }
 
 void GameManager::QuitGame() {
-  // The shared object's chat log and the enemy registry are cleared here once those parts are built;
-  // their registry entries stay empty until then.
+  // The enemy registry is cleared here once it is built; its registry entry stays empty until then.
+  if (NetworkSyncObject* shared = Quarnel(runtime()).NetworkGameplay.Get()) {
+    if (ChatLog* chat = shared->chatLog.Get()) chat->Clear();
+  }
   for (auto& hook : beforeQuit_) {
     if (hook) hook();
   }

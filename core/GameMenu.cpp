@@ -19,9 +19,18 @@ bool PauseMenuOpen(eng::Runtime& rt) {
   return false;
 }
 
+bool TypingInTextField(eng::Runtime& rt) {
+  auto* gui = rt.GetModule<eng::ui::Gui>();
+  if (!gui) return false;
+  const std::string name = gui->NameOfFocusedControl();
+  if (name.empty()) return false;
+  const eng::ui::GuiCommand* field = gui->FindControl(name);
+  return field && field->kind == eng::ui::GuiControl::TextField && field->focused;
+}
+
 void GameMenu::Update() {
   auto* input = runtime().GetModule<eng::Input>();
-  if (!input || !input->GetKeyDown(eng::Key::Escape)) return;
+  if (!input || !input->GetKeyDown(eng::Key::Escape) || TypingInTextField(runtime())) return;
   if (Settings && Settings->activeSelf()) {
     CloseSettings();
     return;

@@ -51,6 +51,9 @@ class GameMenuCanvas : public eng::Behaviour {
 
 // Whether any pause menu of the loaded scenes is open (play input waits while one is).
 bool PauseMenuOpen(eng::Runtime& rt);
+// Whether the keyboard is typing into a text field drawn on the last interface pass (the chat line):
+// its keys are text then, not play or menu keys.
+bool TypingInTextField(eng::Runtime& rt);
 void SetPointerLocked(eng::Runtime& rt, bool locked);
 
 }  // namespace game

@@ -1,12 +1,17 @@
 #include "network/NetworkTypes.h"
 
 #include "engine/scene/Types.h"
+#include "network/ChatLog.h"
 #include "network/ConnectingEvent.h"
 #include "network/ConnectionInfo.h"
+#include "network/DayNightCycle.h"
+#include "network/EnvironmentManager.h"
 #include "network/GUIGameRoom.h"
 #include "network/GUIGameRoomLoader.h"
 #include "network/GameNetwork.h"
+#include "network/HostMigrationManager.h"
 #include "network/NetworkSyncObject.h"
+#include "network/NetworkTracer.h"
 #include "network/PlayerConnector.h"
 #include "network/PlayerManager.h"
 #include "network/PlayerSpawner.h"
@@ -31,6 +36,12 @@ void RegisterNetworkTypes() {
   eng::RegisterType<PlayerManager>();
   eng::RegisterType<PlayerSpawner>();
   eng::RegisterType<SpectreCamera>();
+  eng::RegisterType<ChatLog>();
+  eng::RegisterType<DayNightCycle>();
+  eng::RegisterType<EnvironmentManager>();
+  eng::RegisterType<HostMigrationManager>();
+  eng::RegisterType<NetworkTracer>();
+  eng::RegisterType<NetworkTracerLog>();
 }
 
 }  // namespace game

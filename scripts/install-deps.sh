@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libglm-dev libsqlite3-dev libcli11-dev
-  libbullet-dev librecast-dev libenet-dev libcpp-httplib-dev libssl-dev libstb-dev
+  libbullet-dev librecast-dev libenet-dev libcpp-httplib-dev libssl-dev libstb-dev libtinygltf-dev
   libsdl2-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-dejavu-core
   clang libfuzzer-14-dev libclang-rt-14-dev
   locales

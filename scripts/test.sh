@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: a normal build, the headless smoke
-# run, the same tests under the address and undefined-behaviour sanitizers, then a clang build of the
-# whole game with a bounded libFuzzer run of every reader of outside input.
-# VK_SKIP_SANITIZE=1 skips the sanitizer pass (quicker local runs).
+# Installs what is missing, builds everything and runs every test: a g++ Release build with its tests,
+# the headless smoke run and an install check, then a clang build of the whole tree under the address
+# and undefined-behaviour sanitizers that runs the same tests again and a bounded libFuzzer run of
+# every reader of outside input.
+# VK_SKIP_SANITIZE=1 skips the sanitizer tests, VK_SKIP_FUZZ=1 the fuzzing (quicker local runs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -33,25 +34,36 @@ smoke_home=$(mktemp -d)
 ./build/bin/varnoketh --headless --frames 300 --user-dir "$smoke_home"
 rm -rf "$smoke_home"
 
-if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
+stage "install: cmake --install into a scratch prefix, then the installed game"
+prefix=$(mktemp -d)
+cmake --install build --prefix "$prefix" >/dev/null
+for f in bin/varnoketh bin/varnoketh-services share/varnoketh/data/build.json \
+         share/applications/varnoketh.desktop share/icons/hicolor/128x128/apps/varnoketh.png; do
+  [ -e "$prefix/$f" ] || { echo "install: $f is missing"; exit 1; }
+done
+smoke_home=$(mktemp -d)
+"$prefix/bin/varnoketh" --headless --frames 60 --user-dir "$smoke_home"
+rm -rf "$prefix" "$smoke_home"
+
+if [ "${VK_SKIP_SANITIZE:-0}" != "1" ] || [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
+  # One clang build serves both the sanitizer tests and the fuzzers: every library is instrumented
+  # for the address and undefined-behaviour sanitizers (and for coverage), the tests and the window
+  # front end are built too, so the whole tree compiles with clang as well as with g++. -O1 with
+  # line tables keeps the build quick and the reports readable.
   make_room build
-  stage "build (address + undefined sanitizers)"
-  # Line tables only (-g1): the sanitizers' reports keep their file:line, the build stays small.
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVK_SANITIZE=ON \
-    -DVK_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build build-asan -j "$jobs"
+  stage "build (clang, address + undefined sanitizers: the whole tree and the fuzz targets)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only" \
+    -DVK_BUILD_FUZZERS=ON -DVK_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs"
+fi
+if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
   stage "tests under sanitizers"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 fi
 if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # The readers of what arrives from outside, each fuzzed for a bounded time from its seed corpus
-  # (VK_FUZZ_SECONDS each, default 20). The same clang build compiles the whole game, the executable
-  # and the services too, so what clang rejects cannot come back unnoticed.
-  make_room build-asan
-  stage "build (clang: the whole game and the fuzz targets)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_BUILD_FUZZERS=ON \
-    -DVK_BUILD_TESTS=OFF -DVK_BUILD_BENCHMARKS=OFF -DVK_BUILD_WINDOW=OFF >/dev/null
-  cmake --build build-fuzz -j "$jobs"
+  # (VK_FUZZ_SECONDS each, default 20).
   stage "fuzz (libFuzzer)"
   # target:corpus[:extra options]. The game's commands may be as long as the layer's largest message.
   for entry in inventory_text:items/fuzz/corpus/inventory_text \
@@ -60,6 +72,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
                scene_data:app/fuzz/corpus/scene_data \
                settings_file:app/fuzz/corpus/settings_file \
                rich_text:engine/ui/fuzz/corpus/rich_text \
+               model_data:engine/render/fuzz/corpus/model_data \
                net_packets:engine/net/fuzz/corpus/net_packets \
                transport_receive:engine/net/fuzz/corpus/transport_receive \
                game_commands:network/fuzz/corpus/game_commands:-max_len=204800 \

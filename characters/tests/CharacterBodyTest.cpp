@@ -9,6 +9,7 @@
 #include "characters/PlayerCharacter.h"
 #include "characters/tests/CharacterMatch.h"
 #include "economy/ShopTopTier.h"
+#include "network/ChatText.h"
 #include "engine/physics/CharacterController.h"
 
 namespace game {
@@ -267,7 +268,7 @@ TEST(CharacterBody, AttackAnimationsPlayOnEveryMachineButAimedAttacksOnlyOnTheHo
   EXPECT_EQ(mine->animator->GetInteger("Shoot_Type"), 4);
 }
 
-struct Chat : eng::Behaviour, ChatLog {
+struct Chat : eng::Behaviour, ChatLines {
   VK_COMPONENT(Chat)
   std::vector<std::string> lines;
   void AddChatLine(const std::string& text) override { lines.push_back(text); }
@@ -284,10 +285,11 @@ TEST(CharacterBody, ChatLinesReachEveryMachineAndBadLinesAreRefused) {
     mine->Command(&CharacterSystem::CmdSendMessage, text);
   }
   match.Step(4);
-  const std::vector<std::string> expected{"hello", "bye"};
+  const std::string name = hostCopy.UserName.Get();
+  const std::vector<std::string> expected{ChatLine(name, "hello"), ChatLine(name, "bye")};
   EXPECT_EQ(hostChat->lines, expected);
   EXPECT_EQ(clientChat->lines, expected);
-  EXPECT_EQ(match.host->rt.log().Count("CmdSendMessage refused"), 2);
+  EXPECT_EQ(match.host->rt.log().Count("command CmdSendMessage"), 2);
 }
 
 TEST(CharacterBody, ASpawnPlacesTheBodyOnEveryMachineWithoutGliding) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/ModelMesh.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/runtime/Runtime.h"
 
@@ -25,11 +26,27 @@ eng::Material Renderer::ResolvedMaterial() const {
 }
 
 void MeshRenderer::Awake() {
+  if (Mesh == MeshKind::Model) {
+    model();  // a model that cannot be read is reported as the scene loads, not at first sight
+    return;
+  }
   if (Mesh != MeshKind::HeightField) return;
   std::string problem = Terrain.Problem();
   if (!problem.empty()) {
     runtime().log().Warning("MeshRenderer on \"" + gameObject().name + "\": " + problem + "; drawing flat ground");
   }
+}
+
+const ModelMesh* MeshRenderer::model() const {
+  if (Mesh != MeshKind::Model) return nullptr;
+  if (!modelTried_ || modelRead_ != Model) {
+    modelTried_ = true;
+    modelRead_ = Model;
+    std::string error;
+    model_ = RenderWorld::Of(runtime()).models.Get(runtime().dataDir(), Model, &error);
+    if (!model_) runtime().log().Warning("MeshRenderer on \"" + gameObject().name + "\": " + error + "; drawing a cube");
+  }
+  return model_.get();
 }
 
 void LocalBounds(MeshKind kind, const HeightField* terrain, glm::vec3& min, glm::vec3& max) {
@@ -48,6 +65,10 @@ void LocalBounds(MeshKind kind, const HeightField* terrain, glm::vec3& min, glm:
       min = {-5.0f, 0.0f, -5.0f};
       max = {5.0f, 0.0f, 5.0f};
       return;
+    case MeshKind::Model:
+      min = glm::vec3(-0.5f);
+      max = glm::vec3(0.5f);
+      return;
     case MeshKind::HeightField: {
       min = glm::vec3(0.0f);
       max = glm::vec3(0.0f);
@@ -63,9 +84,18 @@ void LocalBounds(MeshKind kind, const HeightField* terrain, glm::vec3& min, glm:
   min = max = glm::vec3(0.0f);
 }
 
+void LocalBounds(const MeshRenderer& renderer, glm::vec3& min, glm::vec3& max) {
+  if (renderer.Mesh == MeshKind::Model && renderer.model()) {
+    min = renderer.model()->min;
+    max = renderer.model()->max;
+    return;
+  }
+  LocalBounds(renderer.Mesh, &renderer.Terrain, min, max);
+}
+
 BoundingSphere MeshRenderer::WorldBounds() const {
   glm::vec3 lo, hi;
-  LocalBounds(Mesh, &Terrain, lo, hi);
+  LocalBounds(*this, lo, hi);
   glm::mat4 m = transform().localToWorldMatrix();
   glm::vec3 center = glm::vec3(m * glm::vec4((lo + hi) * 0.5f, 1.0f));
   // Each corner is the centre plus the matrix's columns times the half extents; with the columns at

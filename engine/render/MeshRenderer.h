@@ -7,8 +7,11 @@
 //
 // A MeshRenderer draws a primitive shape built in code. Unit sizes before the object's scale: cube
 // 1 x 1 x 1, sphere 1 across, capsule and cylinder 1 across and 2 tall, all centred on the origin;
-// plane 10 x 10 facing up; a height field spans its grid from the origin.
+// plane 10 x 10 facing up; a height field spans its grid from the origin. A Model draws the glTF
+// file its Model field names (a path under the data folder) at the size it was made; one that cannot
+// be read is logged and drawn as a cube.
 
+#include <memory>
 #include <string>
 
 #include <glm/glm.hpp>
@@ -20,7 +23,9 @@
 
 namespace eng {
 
-enum class MeshKind { Cube, Sphere, Capsule, Cylinder, Plane, HeightField };
+enum class MeshKind { Cube, Sphere, Capsule, Cylinder, Plane, HeightField, Model };
+
+struct ModelMesh;
 
 // A sphere that holds a renderer's whole shape, in world space.
 struct BoundingSphere {
@@ -55,20 +60,32 @@ class MeshRenderer : public Renderer {
   VK_COMPONENT(MeshRenderer)
   MeshKind Mesh = MeshKind::Cube;
   HeightField Terrain;  // the grid of a HeightField mesh
+  std::string Model;    // the glTF file of a Model mesh
 
   static void Describe(auto& t) {
     Renderer::Describe(t);
     t.Field("Mesh", &MeshRenderer::Mesh);
     t.Field("Terrain", &MeshRenderer::Terrain);
+    t.Field("Model", &MeshRenderer::Model);
   }
 
   void Awake() override;
   BoundingSphere WorldBounds() const override;
+  // The model a Model mesh draws, read when first needed (and again when Model changes); null for
+  // other kinds or a model that cannot be read.
+  const ModelMesh* model() const;
+
+ private:
+  mutable std::shared_ptr<const ModelMesh> model_;
+  mutable std::string modelRead_;  // the path model_ was read from
+  mutable bool modelTried_ = false;
 };
 
 // The box a mesh kind fills in its object's space (a height field's comes from its grid).
 void LocalBounds(MeshKind kind, const HeightField* terrain, glm::vec3& min, glm::vec3& max);
+// A renderer's own box: its model's for a Model, else its kind's.
+void LocalBounds(const MeshRenderer& renderer, glm::vec3& min, glm::vec3& max);
 
 }  // namespace eng
 
-VK_ENUM_NAMES(eng::MeshKind, "Cube", "Sphere", "Capsule", "Cylinder", "Plane", "HeightField")
+VK_ENUM_NAMES(eng::MeshKind, "Cube", "Sphere", "Capsule", "Cylinder", "Plane", "HeightField", "Model")

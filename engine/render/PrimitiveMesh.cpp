@@ -136,6 +136,7 @@ MeshData BuildPrimitiveMesh(MeshKind kind, int detail) {
     case MeshKind::Cylinder: Cylinder(w, detail); break;
     case MeshKind::Plane: Plane(w); break;
     case MeshKind::HeightField: return BuildHeightFieldMesh(HeightField{});
+    case MeshKind::Model: Cube(w); break;  // what a model that cannot be read is drawn as
   }
   return mesh;
 }

@@ -19,6 +19,7 @@ struct MeshVertex {
   glm::vec3 position;
   glm::vec3 normal;
   glm::vec2 uv;
+  glm::vec3 color{1.0f};  // multiplies the renderer's colour: a model's own paint, white for primitives
 };
 
 struct MeshData {
@@ -28,7 +29,8 @@ struct MeshData {
 };
 
 // The shape of `kind` in the unit sizes MeshRenderer documents; `detail` is the number of segments
-// around round shapes (at least 6). A HeightField kind here is a flat 2 x 2 grid: use BuildHeightField.
+// around round shapes (at least 6). A HeightField kind here is a flat 2 x 2 grid: use BuildHeightField; a
+// Model kind is a cube (models come from ReadModel).
 MeshData BuildPrimitiveMesh(MeshKind kind, int detail = 24);
 // The terrain grid; an unusable grid (see HeightField::Problem) gives flat ground of its size.
 MeshData BuildHeightFieldMesh(const HeightField& field);

@@ -1,9 +1,10 @@
 #pragma once
-// The device's render state that is not an object: screen size, render settings and the shared
-// materials. Lives in the runtime (one per device), made on first use; the window front end sets
+// The device's render state that is not an object: screen size, render settings, the shared
+// materials and the models read so far. Lives in the runtime (one per device), made on first use; the window front end sets
 // the screen size when the window opens or is resized, headless runs keep the default.
 
 #include "engine/render/Material.h"
+#include "engine/render/ModelMesh.h"
 #include "engine/render/RenderSettings.h"
 
 namespace eng {
@@ -16,6 +17,7 @@ class RenderWorld {
 
   RenderSettings settings;
   MaterialLibrary materials;
+  ModelLibrary models;
 
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }

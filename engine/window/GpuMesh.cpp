@@ -22,6 +22,7 @@ GpuMesh::GpuMesh(const MeshData& mesh) : indexCount_(static_cast<GLsizei>(mesh.i
   attribute(kPosition, 3, offsetof(MeshVertex, position));
   attribute(kNormal, 3, offsetof(MeshVertex, normal));
   attribute(kUv, 2, offsetof(MeshVertex, uv));
+  attribute(kColor, 3, offsetof(MeshVertex, color));
   glBindVertexArray(0);
 }
 

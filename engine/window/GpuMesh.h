@@ -1,5 +1,6 @@
 #pragma once
-// A mesh uploaded to the GPU: one vertex array with positions, normals and picture coordinates.
+// A mesh uploaded to the GPU: one vertex array with positions, normals, picture coordinates
+// and colours.
 
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/window/Gl.h"
@@ -15,7 +16,7 @@ class GpuMesh {
   void Draw() const;
 
   // Attribute slots the scene shader declares.
-  static constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2;
+  static constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kColor = 3;
 
  private:
   GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;

@@ -5,6 +5,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "engine/render/ModelMesh.h"
+
 namespace eng {
 
 namespace {
@@ -14,17 +16,20 @@ constexpr const char* kVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec3 vColor;
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
+  vColor = aColor;
   gl_Position = uViewProjection * world;
 }
 )";
@@ -33,6 +38,7 @@ constexpr const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec3 vColor;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform vec3 uLightDirection;
@@ -44,7 +50,7 @@ uniform vec3 uFog;      // density, start, end
 uniform int uFogMode;   // -1 off, 0 linear, 1 exponential, 2 exponential squared
 out vec4 fragColor;
 void main() {
-  vec4 base = uColor * texture(uTexture, vUv);
+  vec4 base = uColor * texture(uTexture, vUv) * vec4(vColor, 1.0);
   vec3 n = normalize(vNormal);
   float diffuse = max(dot(n, -uLightDirection), 0.0);
   vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse);
@@ -94,8 +100,15 @@ const GpuMesh& SceneRenderer::MeshFor(const DrawItem& item) {
     }
     return *t.mesh;
   }
-  auto& slot = primitives_[item.mesh];
-  if (!slot) slot = std::make_unique<GpuMesh>(BuildPrimitiveMesh(item.mesh));
+  if (item.mesh == MeshKind::Model && item.renderer && item.renderer->model()) {
+    const ModelMesh* model = item.renderer->model();
+    auto& slot = models_[model];
+    if (!slot) slot = std::make_unique<GpuMesh>(model->mesh);
+    return *slot;
+  }
+  const MeshKind kind = item.mesh == MeshKind::Model ? MeshKind::Cube : item.mesh;
+  auto& slot = primitives_[kind];
+  if (!slot) slot = std::make_unique<GpuMesh>(BuildPrimitiveMesh(kind));
   return *slot;
 }
 

@@ -32,6 +32,8 @@ class SceneRenderer {
   GLint uModel_ = -1, uViewProjection_ = -1, uNormalMatrix_ = -1, uColor_ = -1, uTexture_ = -1, uLightDirection_ = -1,
         uLightColor_ = -1, uAmbient_ = -1, uCamera_ = -1, uFogColor_ = -1, uFog_ = -1, uFogMode_ = -1;
   std::map<MeshKind, std::unique_ptr<GpuMesh>> primitives_;
+  // Models by their device-wide mesh (the device keeps every model it has read until it ends).
+  std::map<const ModelMesh*, std::unique_ptr<GpuMesh>> models_;
   struct Terrain {
     uint64_t fingerprint = 0;
     uint64_t lastDrawn = 0;

@@ -1,6 +1,7 @@
 #include "engine/window/Window.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 
 #include "engine/window/Gl.h"
 
@@ -17,6 +18,21 @@ std::string NoDisplayReason() {
   if (wayland && *wayland) tried += std::string(tried.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wayland;
   if (tried.empty()) return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
   return "no display answers at " + tried + " (is the display server running?)";
+}
+
+// A missing or unreadable icon is not worth refusing a window over: the system's own icon stays.
+void SetIcon(SDL_Window* window, const std::string& path) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    SDL_Log("window: no icon from %s: %s", path.c_str(), stbi_failure_reason());
+    return;
+  }
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
 }
 
 }  // namespace
@@ -61,6 +77,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
   window->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      options.width, options.height, flags);
   if (!window->window_) return fail("the window could not be created");
+  if (!options.iconPath.empty()) SetIcon(window->window_, options.iconPath);
   window->context_ = SDL_GL_CreateContext(window->window_);
   if (!window->context_) return fail("no OpenGL 3.3 context");
   SDL_GL_MakeCurrent(window->window_, window->context_);

@@ -18,6 +18,7 @@ struct WindowOptions {
   bool fullscreen = false;  // desktop-sized borderless, so a resolution change never upsets the monitor
   bool vsync = true;
   bool resizable = true;
+  std::string iconPath;  // a PNG shown in the title bar and task bar; empty keeps the system's own
 };
 
 class Window {

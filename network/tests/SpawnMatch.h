@@ -4,6 +4,7 @@
 // test player), the player manager, ground and two spawn points numbered 1 (at x 10) and 0 (at
 // x -10), found in that order. Device i plays as "player<i>" from "device-<i>" with key "key-<i>".
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ struct MatchSetup {
   bool enet = false;  // real UDP on loopback instead of the in-memory network
 };
 
+// Runs on every device once its world is loaded: extra objects and modules of a test.
+using WorldExtras = std::function<void(eng::Runtime&, int device)>;
+
 inline void RegisterAll() {
   eng::RegisterType<eng::net::NetworkIdentity>();
   eng::RegisterPhysicsTypes();
@@ -52,14 +56,14 @@ inline void RegisterAll() {
 // Every device loads the same world: registry, game manager, network manager with the connector as
 // the connection's first object, one character preset, the player manager, ground and two spawn
 // points numbered 1 and 0 (in that find order).
-inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup& setup) {
+inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup& setup, WorldExtras addToWorld = {}) {
   eng::net::testing::LocalMatchOptions o;
   o.clients = setup.clients;
   o.dataDir = VK_DATA_DIR;
   o.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
   o.dt = 0.02f;
   if (setup.enet) o.transport = eng::net::testing::TransportKind::Enet;
-  o.prepare = [setup](eng::Runtime& rt, int device) {
+  o.prepare = [setup, addToWorld](eng::Runtime& rt, int device) {
     RegisterAll();
     rt.AddModule<eng::PhysicsWorld>(rt);
     rt.AddModule<eng::Audio>(rt);
@@ -99,6 +103,7 @@ inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup
     auto* game = rt.FindObjectOfType<GameManager>();
     game->UserID = "device-" + std::to_string(device);
     game->CharacterKey = "key-" + std::to_string(device);
+    if (addToWorld) addToWorld(rt, device);
   };
   return std::make_unique<eng::net::testing::LocalMatch>(o);
 }

@@ -46,7 +46,8 @@ json ButtonAt(const std::string& name, float x, float y, json onClick) {
   return Element(name, x, y, 100, 40, {uitest::ImageComponent(), {{"type", "Button"}, {"onClick", onClick}}});
 }
 
-json MenuScene(json buttons) {
+// A vector, not a json: a braced list of one json is a copy of it to clang and an array to gcc.
+json MenuScene(const std::vector<json>& buttons) {
   json children = {{{"name", "Menu"}, {"components", {{{"type", "BindMenu"}}}}},
                    Element("Name", 600, 0, 100, 30, {{{"type", "Text"}, {"text", "Ann"}}})};
   for (auto& b : buttons) children.push_back(b);
