@@ -22,7 +22,10 @@
 #include "engine/window/WindowModule.h"
 #include "engine/window/tests/VirtualDisplay.h"
 #include "items/CharacterInventory.h"
+#include "items/GUICraftListLoader.h"
 #include "items/ItemData.h"
+#include "items/Workbench.h"
+#include "core/PanelsManager.h"
 
 namespace {
 
@@ -135,9 +138,10 @@ bool GoldYellow(int r, int g, int b) { return r > 200 && g > 160 && b < 90; }
 bool DeathRed(int r, int g, int b) { return r > g + 25 && r > b + 25; }
 
 // The status strip along the bottom left (health, food and water bars with their icons) with the
-// gold top right, and then the death screen over the world counting down to the respawn. The
-// pictures stay beside the test as world_hud.png and world_death_screen.png.
-TEST(WorldWindow, TheStatusStripAndTheDeathScreenCountingDown) {
+// gold top right, the workbench's crafting screen, and then the death screen over the world counting
+// down to the respawn. The pictures stay beside the test as world_hud.png, world_crafting.png and
+// world_death_screen.png.
+TEST(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) {
   eng::VirtualDisplay display(800, 600);
   if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
   app::RegisterGameTypes();
@@ -187,6 +191,32 @@ TEST(WorldWindow, TheStatusStripAndTheDeathScreenCountingDown) {
   EXPECT_GT(hud.Count(0.55f, 0.8f, 0.95f, 1.0f, WaterBlue), 150) << "the water row";
   EXPECT_GT(hud.Count(0.0f, 0.8f, 0.95f, 1.0f, NearWhite), 40) << "the values written over the bars";
   EXPECT_GT(hud.Count(0.7f, 0.0f, 1.0f, 0.2f, GoldYellow), 10) << "the gold top right";
+
+  // At the workbench: the crafting screen in the middle, a recipe opened with its ingredients.
+  eng::GameObject* bench = rt.Find("Workbench");
+  ASSERT_NE(bench, nullptr);
+  bench->GetComponent<game::Workbench>()->PickupLocal(eng::Ref<eng::GameObject>(&body->gameObject()));
+  // Standing at it, so it stays open.
+  const glm::vec3 at = bench->transform().position();
+  body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.5f));
+  step(2);
+  auto* list = rt.FindObjectOfType<game::GUICraftListLoader>();
+  ASSERT_NE(list, nullptr) << "the crafting screen is open";
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>(true)) {
+    if (item->ItemName == "Canned Food" || item->ItemName == "Water") body->inventory->AddItemByItemData(item, 1, -1, -1);
+  }
+  list->SelectCraft(1, nullptr);  // the medkit
+  step(2);
+  const Picture craft = shoot("world_crafting.png");
+  ASSERT_EQ(craft.w, kWidth);
+  auto panelDark = [](int r, int g, int b) { return r < 70 && g < 80 && b < 70 && g >= r; };
+  EXPECT_GT(craft.Count(0.35f, 0.2f, 0.65f, 0.8f, panelDark), int(0.3f * 0.6f * 0.3f * craft.w * craft.h * 0.5f))
+      << "the screen's dark panel in the middle";
+  EXPECT_GT(craft.Count(0.33f, 0.0f, 0.67f, 0.25f, NearWhite), 60) << "its title";
+  EXPECT_GT(craft.Count(0.6f, 0.5f, 0.85f, 0.7f, [](int r, int g, int b) { return g > 180 && r < 100 && b < 100; }), 20)
+      << "the ingredients held, in green";
+  list->gameObject().GetComponentInParent<game::PanelsManager>()->ClosePanelByName("Craft");
+  step(2);
 
   body->ApplyDamage(255, {0, 0, 1}, -1, 0);
   step(65);  // two seconds into the countdown

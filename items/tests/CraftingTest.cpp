@@ -283,12 +283,17 @@ struct CraftList {
     }
     return rows;
   }
+  static float HeightOf(const eng::Template& t) { return t.Get()->GetComponent<eng::ui::RectTransform>()->Height(); }
   float Top(const eng::Component& row) const { return -row.gameObject().GetComponent<eng::ui::RectTransform>()->anchoredPosition.y; }
 };
 
 TEST(CraftingScreen, ListsEveryRecipeAndExpandsThePickedOneWithItsIngredients) {
   CraftList s;
   ASSERT_TRUE(s.list->GUICraftPrefab && s.list->GUICraftingPrefab && s.list->GUICraftNeed);
+  const float row = CraftList::HeightOf(s.list->GUICraftPrefab);
+  const float expanded = CraftList::HeightOf(s.list->GUICraftingPrefab);
+  const float need = CraftList::HeightOf(s.list->GUICraftNeed);
+  ASSERT_GT(row, 0.0f);
   std::vector<GUICraft*> rows = s.Rows<GUICraft>();
   ASSERT_EQ(rows.size(), 3u);
   const char* names[] = {"Helmet", "Bandage", "Rifle"};
@@ -297,9 +302,9 @@ TEST(CraftingScreen, ListsEveryRecipeAndExpandsThePickedOneWithItsIngredients) {
     EXPECT_EQ(rows[i]->Index, i);
     EXPECT_EQ(rows[i]->Name->text, names[i]) << "the row names its result";
     EXPECT_EQ(dynamic_cast<GUICrafting*>(rows[i]), nullptr) << "all collapsed";
-    EXPECT_FLOAT_EQ(s.Top(*rows[i]), 44.0f * i);
+    EXPECT_FLOAT_EQ(s.Top(*rows[i]), row * i);
   }
-  EXPECT_FLOAT_EQ(s.area->Height(), 3 * 44.0f);
+  EXPECT_FLOAT_EQ(s.area->Height(), 3 * row);
 
   // Pressing the second row expands it, with one ingredient row per ingredient under it.
   EXPECT_TRUE(rows[1]->gameObject().GetComponent<eng::ui::Button>()->Press());
@@ -311,10 +316,10 @@ TEST(CraftingScreen, ListsEveryRecipeAndExpandsThePickedOneWithItsIngredients) {
   EXPECT_EQ(open->Crafter, &s.c.manager->ItemCraftList[1]);
   std::vector<GUIItemDataNeed*> needs = s.Rows<GUIItemDataNeed>();
   ASSERT_EQ(needs.size(), 2u);
-  EXPECT_FLOAT_EQ(s.Top(*needs[0]), 44.0f + 100.0f);
-  EXPECT_FLOAT_EQ(s.Top(*needs[1]), 44.0f + 100.0f + 30.0f);
-  EXPECT_FLOAT_EQ(s.Top(*rows[2]), 44.0f + 100.0f + 60.0f) << "the next recipe below the ingredients";
-  EXPECT_FLOAT_EQ(s.area->Height(), 44.0f * 2 + 100.0f + 60.0f);
+  EXPECT_FLOAT_EQ(s.Top(*needs[0]), row + expanded);
+  EXPECT_FLOAT_EQ(s.Top(*needs[1]), row + expanded + need);
+  EXPECT_FLOAT_EQ(s.Top(*rows[2]), row + expanded + 2 * need) << "the next recipe below the ingredients";
+  EXPECT_FLOAT_EQ(s.area->Height(), row * 2 + expanded + 2 * need);
 
   // The ingredient rows: red until the inventory holds enough, then green and "Ready".
   s.c.inv.AddItemByItemData(s.c.w.Item(kAmmo), 5, -1, -1);
