@@ -224,6 +224,19 @@ def arm():
     return m
 
 
+def forearm():
+    """A first-person forearm, lying along +Z with the hand at the front; skin is white (tinted),
+    the sleeve a darker cloth."""
+    m = Mesh()
+    m.prism((0, 0, -0.2), 0.5, 0.46, 0.6, 6, (0.42, 0.4, 0.38), turn=math.pi / 6, axis="z")
+    m.prism((0, 0, 0.14), 0.4, 0.42, 0.12, 6, WHITE, turn=math.pi / 6, axis="z")  # wrist
+    m.box((-0.45, -0.32, 0.2), (0.45, 0.3, 0.42), WHITE)  # palm
+    for x in (-0.34, -0.11, 0.12, 0.35):
+        m.box((x - 0.09, -0.2, 0.42), (x + 0.09, 0.22, 0.5), (0.93, 0.93, 0.93))  # knuckles
+    m.box((0.42, -0.3, 0.18), (0.55, 0.0, 0.36), (0.93, 0.93, 0.93))  # thumb
+    return m
+
+
 def leg():
     m = Mesh()
     m.prism((0, 0.14, 0), 0.46, 0.5, 0.72, 6, WHITE, turn=math.pi / 6)
@@ -401,6 +414,7 @@ def main():
     write(folder, "torso_zombie", torso(True, rng))
     write(folder, "arm", arm())
     write(folder, "leg", leg())
+    write(folder, "forearm", forearm())
     write(folder, "figure", figure())
     write(folder, "car_body", car_body(WHITE))
     write(folder, "car_cabin", car_cabin(WHITE))

@@ -63,6 +63,41 @@ TEST(WorldScene, LoadsAndTheEyeWalksOnTheGround) {
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
+// The ground rises into hills towards its edges with a wall behind them: walking out of the world
+// in any direction ends on the ground, inside it.
+TEST(WorldScene, NobodyWalksOffTheEdgeOfTheWorld) {
+  Device device;
+  eng::Runtime& rt = device.rt;
+  ASSERT_TRUE(device.Load("varnoketh"));
+  eng::GameObject* eye = rt.Find("Main Camera");
+  ASSERT_NE(eye, nullptr);
+  auto* input = rt.GetModule<eng::Input>();
+  const struct {
+    const char* towards;
+    eng::Key key;
+    glm::vec3 start;
+  } edges[] = {{"north", eng::Key::W, {0, 30, 110}},
+               {"east", eng::Key::D, {110, 30, 0}},
+               {"south", eng::Key::S, {0, 30, -110}},
+               {"west", eng::Key::A, {-110, 30, 0}}};
+  for (const auto& edge : edges) {
+    SCOPED_TRACE(edge.towards);
+    // Start at the foot of the hills and run outwards for ten seconds (90 m at a run).
+    eye->transform().SetPosition(edge.start);
+    for (int i = 0; i < 50; ++i) rt.Step(0.02f);
+    input->KeyDown(edge.key);
+    input->KeyDown(eng::Key::LeftShift);
+    for (int i = 0; i < 500; ++i) rt.Step(0.02f);
+    input->KeyUp(edge.key);
+    input->KeyUp(eng::Key::LeftShift);
+    rt.Step(0.02f);
+    const glm::vec3 at = eye->transform().position();
+    EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), 150.0f);
+    EXPECT_GT(std::max(std::abs(at.x), std::abs(at.z)), 120.0f) << "it did run into the hills";
+    EXPECT_GT(at.y, 0.5f) << "still standing on the ground";
+  }
+}
+
 // The coin in front of the start is taken by walking into it; the balance shows top right.
 TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
   Device device;

@@ -61,6 +61,9 @@ uint64_t HeightField::Fingerprint() const {
   };
   mix(&Resolution, sizeof Resolution);
   mix(&Size, sizeof Size);
+  mix(&FlatColor, sizeof FlatColor);
+  mix(&SteepColor, sizeof SteepColor);
+  mix(&SteepSlope, sizeof SteepSlope);
   size_t count = Heights.size();
   mix(&count, sizeof count);
   if (count) mix(Heights.data(), count * sizeof(float));

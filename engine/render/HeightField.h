@@ -11,17 +11,25 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/scene/FieldCodec.h"
+
 namespace eng {
 
 struct HeightField {
   int Resolution = 2;
   glm::vec3 Size{100.0f, 10.0f, 100.0f};
   std::vector<float> Heights;
+  Color FlatColor;
+  Color SteepColor;
+  float SteepSlope = 0.7f;
 
   static void Describe(auto& t) {
     t.Field("Resolution", &HeightField::Resolution);
     t.Field("Size", &HeightField::Size);
     t.Field("Heights", &HeightField::Heights);
+    t.Field("FlatColor", &HeightField::FlatColor);
+    t.Field("SteepColor", &HeightField::SteepColor);
+    t.Field("SteepSlope", &HeightField::SteepSlope);
   }
 
   static constexpr int kMaxResolution = 1025;

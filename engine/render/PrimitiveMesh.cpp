@@ -165,6 +165,15 @@ MeshData BuildHeightFieldMesh(const HeightField& field) {
     float dz = (h(x, z + 1) - h(x, z - 1)) / std::max(2.0f * stepZ, 1e-6f);
     n = glm::normalize(glm::vec3(-dx, 1.0f, -dz));
   });
+  // Colour by slope: half a slope unit either side of SteepSlope blends flat into steep.
+  const glm::vec3 flat(usable.FlatColor.r, usable.FlatColor.g, usable.FlatColor.b);
+  const glm::vec3 steep(usable.SteepColor.r, usable.SteepColor.g, usable.SteepColor.b);
+  const float edge = std::isfinite(usable.SteepSlope) ? std::max(usable.SteepSlope, 0.0f) : 0.7f;
+  for (MeshVertex& v : mesh.vertices) {
+    const float rise = std::sqrt(std::max(0.0f, 1.0f - v.normal.y * v.normal.y)) / std::max(v.normal.y, 1e-3f);
+    const float t = std::clamp((rise - (edge - 0.25f)) / 0.5f, 0.0f, 1.0f);
+    v.color = glm::mix(flat, steep, t * t * (3.0f - 2.0f * t));
+  }
   return mesh;
 }
 

@@ -135,3 +135,29 @@ TEST(HeightFieldMesh, UnusableGridsAreNamedAndDrawnFlat) {
 }
 
 }  // namespace
+
+TEST(HeightFieldMesh, SteepSlopesTakeTheSteepColourAndFlatGroundTheFlat) {
+  HeightField field;
+  field.Resolution = 5;
+  field.Size = {4, 10, 4};  // one unit between samples
+  // Flat on the left half, a ten-unit cliff up to the right column.
+  field.Heights = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  field.FlatColor = Color{0.2f, 0.6f, 0.2f, 1};
+  field.SteepColor = Color{0.5f, 0.5f, 0.5f, 1};
+  const MeshData mesh = BuildHeightFieldMesh(field);
+  int flat = 0, steep = 0;
+  for (const MeshVertex& v : mesh.vertices) {
+    if (v.position.x < 1.5f) {
+      EXPECT_EQ(v.color, glm::vec3(0.2f, 0.6f, 0.2f));
+      ++flat;
+    } else if (v.position.x > 2.5f && v.position.x < 3.5f) {
+      EXPECT_EQ(v.color, glm::vec3(0.5f, 0.5f, 0.5f)) << "the foot of the cliff";
+      ++steep;
+    }
+  }
+  EXPECT_GT(flat, 0);
+  EXPECT_GT(steep, 0);
+  // Without colours set, the ground stays white and the renderer's own colour shows alone.
+  field.FlatColor = field.SteepColor = Color{};
+  for (const MeshVertex& v : BuildHeightFieldMesh(field).vertices) EXPECT_EQ(v.color, glm::vec3(1.0f));
+}
