@@ -7,6 +7,7 @@
 
 #include "characters/AfterDeadHUD.h"
 #include "characters/tests/CharacterMatch.h"
+#include "core/InterstitialAd.h"
 #include "core/PanelsManager.h"
 #include "economy/GoldSystem.h"
 #include "economy/GoldWallet.h"
@@ -99,11 +100,14 @@ struct DeathMatch {
 
 TEST(DeathScreen, CountsDownToTheRespawnAndClosesWhenThePlayerIsBack) {
   DeathMatch m(true, 10.0f);
+  RecordedInterstitial* ad = nullptr;
+  m.OnClient([&] { ad = m.match.client->rt.CreateObject("ADInit")->AddComponent<RecordedInterstitial>(); });
   ASSERT_NE(m.clientCopy, nullptr);
   ASSERT_EQ(m.device.players->PlayingCharacter.Get(), m.clientCopy);
   EXPECT_FALSE(m.device.Open());
   m.Kill(m.clientBody);
   EXPECT_TRUE(m.device.Open()) << "a death opens the screen";
+  EXPECT_EQ(ad->Shown, 1) << "and shows the advertisement";
   m.match.Step();
   EXPECT_FALSE(m.device.spawnButton->activeSelf()) << "no button while the countdown runs";
 
