@@ -7,6 +7,9 @@
 #include "characters/CharacterHUD.h"
 #include "characters/CharacterLiving.h"
 #include "characters/ScenePieces.h"
+#include "characters/ValueBar.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "characters/tests/CharacterMatch.h"
 #include "engine/anim/Animator.h"
 #include "engine/runtime/MathUtil.h"
@@ -72,6 +75,39 @@ struct Device {
   eng::Runtime::Scope scope{rt};
   void RunFor(double seconds) { rt.RunFor(seconds, 0.02f); }
 };
+
+// A value bar's width follows its value against the background's, beyond full too, and its text
+// shows the value unless a custom text replaces it.
+TEST(ValueBars, WidthFollowsTheValueAndTheTextShowsItOrTheCustomText) {
+  struct Case {
+    float value, max;
+    const char* custom;
+    float width;
+    const char* text;
+  };
+  const Case cases[] = {{50, 100, "", 100, "50"}, {150, 100, "", 300, "150"}, {0.25f, 1, "3 SEC.", 50, "3 SEC."}};
+  Device d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    eng::GameObject* bg = d.rt.CreateObject("Background");
+    auto* bgRect = bg->AddComponent<eng::ui::RectTransform>();
+    bgRect->sizeDelta = {200, 20};
+    auto* fill = d.rt.CreateObject("Fill", &bg->transform())->AddComponent<eng::ui::RectTransform>();
+    fill->sizeDelta = {7, 20};
+    auto* label = d.rt.CreateObject("Text", &bg->transform())->AddComponent<eng::ui::Text>();
+    auto* bar = bg->AddComponent<ValueBar>();
+    bar->Bar = fill;
+    bar->BarBG = bgRect;
+    bar->ValueText = label;
+    bar->Value = c.value;
+    bar->ValueMax = c.max;
+    bar->CustomText = c.custom;
+    d.rt.Step(0.02f);
+    EXPECT_FLOAT_EQ(fill->sizeDelta.x, c.width);
+    EXPECT_FLOAT_EQ(fill->sizeDelta.y, 20.0f) << "its height unchanged";
+    EXPECT_EQ(label->text, c.text);
+  }
+}
 
 TEST(ScenePieces, FillRiseSpinFollowAndGo) {
   Device d;
