@@ -223,6 +223,25 @@ TEST(DeathScreen, TheReviveVideoBringsThePlayerBackOnceThenTheNextDeathOffersNon
   EXPECT_EQ(m.clientStore().GetInt(RewardedVideo::kReviveKey), 0);
   m.match.RunFor(1.5f);
   EXPECT_TRUE(m.match.client->rt.log().Contains("ADMOB SHOW")) << "an interstitial instead";
+
+  // A modified client asking for a second revive in a row is refused by the host.
+  auto& counters = m.match.host->net->counters();
+  const uint64_t refused = counters.refusedRequests;
+  m.OnClient([&] { m.clientCopy->Revive(); });
+  m.match.Step(5);
+  EXPECT_FALSE(m.clientBody.IsAlive);
+  EXPECT_EQ(counters.refusedRequests, refused + 1);
+
+  // Back by the countdown, the death after that may be revived again.
+  m.match.RunFor(15.0f);
+  ASSERT_TRUE(m.clientBody.IsAlive);
+  m.match.RunFor(1.0f);
+  m.Kill(m.clientBody);
+  EXPECT_TRUE(m.device.reviveButton->activeSelf()) << "offered again";
+  m.OnClient([&] { m.device.video->Show(); });
+  m.match.RunFor(4.0f);
+  EXPECT_TRUE(m.clientBody.IsAlive);
+  EXPECT_EQ(counters.refusedRequests, refused + 1);
 }
 
 TEST(DeathScreen, NoVideoReadyMeansNoReviveAndTheCountdownStillBringsThePlayerBack) {
