@@ -14,6 +14,7 @@ struct MouseLockState {
   bool locked = false;
   bool mobile = false;
   std::vector<const void*> holders;
+  bool relock = false;
 };
 
 MouseLockState& State(eng::Runtime& rt) { return rt.State<MouseLockState>(); }
@@ -39,11 +40,19 @@ void MouseLock::HoldPointer(eng::Runtime& rt, const void* screen, bool held) {
   auto it = std::find(holders.begin(), holders.end(), screen);
   if (held) {
     if (it == holders.end()) holders.push_back(screen);
+    State(rt).relock = false;
     SetMouseLocked(rt, false);
   } else if (it != holders.end()) {
     holders.erase(it);
-    if (holders.empty()) SetMouseLocked(rt, true);
+    if (holders.empty()) State(rt).relock = true;
   }
+}
+
+bool MouseLock::TakeRelock(eng::Runtime& rt) {
+  MouseLockState& state = State(rt);
+  const bool due = state.relock && state.holders.empty();
+  state.relock = false;
+  return due;
 }
 
 bool MouseLock::PointerHeld(eng::Runtime& rt) { return !State(rt).holders.empty(); }

@@ -10,6 +10,7 @@
 #include "characters/CharacterFootStep.h"
 #include "characters/CharacterSystem.h"
 #include "characters/FPSWeaponEquipment.h"
+#include "characters/MouseLock.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
@@ -167,6 +168,7 @@ TEST(WorldPlayer, TheStripShowsTheBodyAndADeadPlayerSeesTheCountdownAndComesBack
   for (int i = 0; i < 5; ++i) rt.Step(0.02f);
   ASSERT_FALSE(body->IsAlive);
   EXPECT_TRUE(screen->activeInHierarchy()) << "the death screen opens";
+  EXPECT_FALSE(game::MouseLock::MouseLocked(rt)) << "with the pointer free for its buttons";
   for (int i = 0; i < 100; ++i) rt.Step(0.02f);
   ASSERT_NE(deathScreen->SpawnText.Get(), nullptr);
   EXPECT_EQ(deathScreen->SpawnText->text, "respawn in 7 second");
@@ -177,6 +179,8 @@ TEST(WorldPlayer, TheStripShowsTheBodyAndADeadPlayerSeesTheCountdownAndComesBack
   EXPECT_EQ(body->HP.Get(), body->HPmax);
   rt.Step(0.02f);
   EXPECT_FALSE(screen->activeInHierarchy()) << "and the screen is gone";
+  rt.Step(0.02f);
+  EXPECT_TRUE(game::MouseLock::MouseLocked(rt)) << "the pointer is the player's again";
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 

@@ -6,6 +6,8 @@
 
 #include "characters/CharacterHUD.h"
 #include "characters/CharacterLiving.h"
+#include "characters/MouseLock.h"
+#include "characters/PointerScreen.h"
 #include "characters/ScenePieces.h"
 #include "characters/ValueBar.h"
 #include "engine/ui/RectTransform.h"
@@ -162,6 +164,32 @@ TEST(ScenePieces, ASoundPlaysEachTimeTheAnimationStateStarts) {
   animator->SetTrigger("Shoot");
   d.RunFor(0.2);
   EXPECT_EQ(sound->Played, 2) << "once per entry, not per frame";
+}
+
+// Screens worked with the pointer free it while shown; the player's controls take it back once the
+// last of them is gone, and not while another is still open.
+TEST(PointerScreens, FreeThePointerWhileShownAndHandItBackWhenTheLastCloses) {
+  Device d;
+  eng::Runtime& rt = d.rt;
+  MouseLock::SetMouseLocked(rt, true);
+  eng::GameObject* death = rt.CreateObject("Death");
+  eng::GameObject* craft = rt.CreateObject("Craft");
+  death->SetActive(false);
+  craft->SetActive(false);
+  death->AddComponent<PointerScreen>();
+  craft->AddComponent<PointerScreen>();
+  craft->SetActive(true);
+  EXPECT_FALSE(MouseLock::MouseLocked(rt));
+  EXPECT_TRUE(MouseLock::PointerHeld(rt));
+  death->SetActive(true);
+  craft->SetActive(false);
+  EXPECT_TRUE(MouseLock::PointerHeld(rt)) << "the death screen still holds it";
+  EXPECT_FALSE(MouseLock::TakeRelock(rt));
+  death->SetActive(false);
+  EXPECT_FALSE(MouseLock::PointerHeld(rt));
+  EXPECT_FALSE(MouseLock::MouseLocked(rt)) << "left free until the player's controls take it";
+  EXPECT_TRUE(MouseLock::TakeRelock(rt));
+  EXPECT_FALSE(MouseLock::TakeRelock(rt)) << "once";
 }
 
 }  // namespace
