@@ -215,6 +215,7 @@ TEST(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) 
   EXPECT_GT(craft.Count(0.33f, 0.0f, 0.67f, 0.25f, NearWhite), 60) << "its title";
   EXPECT_GT(craft.Count(0.6f, 0.5f, 0.85f, 0.7f, [](int r, int g, int b) { return g > 180 && r < 100 && b < 100; }), 20)
       << "the ingredients held, in green";
+  EXPECT_LT(craft.Count(0.47f, 0.45f, 0.53f, 0.55f, NearWhite), 5) << "no crosshair over the screen";
   list->gameObject().GetComponentInParent<game::PanelsManager>()->ClosePanelByName("Craft");
   step(2);
 
