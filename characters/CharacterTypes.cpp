@@ -39,6 +39,7 @@
 #include "characters/ScenePieces.h"
 #include "characters/Vida_EnemyBar.h"
 #include "characters/ZombieDamage.h"
+#include "vehicles/VehicleTypes.h"
 
 namespace game {
 
@@ -95,6 +96,8 @@ void RegisterCharacterTypes() {
   eng::RegisterType<PlaySoundScript>();
   eng::RegisterType<Vida_Tesk>();
   eng::RegisterType<FigureAnimation>();
+  // Every body carries its seat in cars.
+  RegisterVehicleTypes();
 }
 
 }  // namespace game

@@ -96,8 +96,11 @@ bool DamageManager::RespawnAllowed(uint8_t team) const {
   const auto* spawns = runtime().FindObjectOfType<SpawnPointSource>(true);
   const double delay = spawns ? spawns->RespawnDelaySeconds() : kDefaultRespawnDelaySeconds;
   if (runtime().time().time - diedAt < delay) return Refuse("CmdRespawn", "before the respawn delay has passed");
-  // No game mode hands out teams yet: a body comes back in its own.
-  if (team != Team.Get()) return Refuse("CmdRespawn", "team " + std::to_string(team) + " is not the body's own");
+  // A body comes back in its own team, unless the match mode hands out the one asked for.
+  const auto* teams = runtime().FindObjectOfType<TeamChoice>();
+  if (team != Team.Get() && !(teams && teams->MayChooseTeam(team))) {
+    return Refuse("CmdRespawn", "team " + std::to_string(team) + " is not the body's own");
+  }
   return true;
 }
 

@@ -3,6 +3,8 @@
 // later component implements next to its own base class; the damage model looks for it when it needs
 // it and skips that step when nothing implements it, so a world without a spectator camera, a player
 // list or a crosshair still dies and respawns correctly.
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 namespace eng {
@@ -46,6 +48,17 @@ class HitMarkerDisplay {
  public:
   virtual ~HitMarkerDisplay() = default;
   virtual void Hit() = 0;
+};
+
+}  // namespace game
+
+namespace game {
+
+// A match mode that hands out teams: a dead body may come back in a team it allows.
+class TeamChoice {
+ public:
+  virtual ~TeamChoice() = default;
+  virtual bool MayChooseTeam(uint8_t team) const = 0;
 };
 
 }  // namespace game

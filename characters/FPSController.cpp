@@ -17,6 +17,7 @@
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemSticker.h"
+#include "vehicles/CharacterDriver.h"
 
 namespace game {
 
@@ -36,6 +37,7 @@ float ClampAngle(float angle, float min, float max) {
 void FPSController::Awake() {
   character = gameObject().GetComponent<CharacterSystem>();
   motor = gameObject().GetComponent<CharacterMotor>();
+  if (!Driver) Driver = gameObject().GetComponent<CharacterDriver>();
   if (!PlayerView) PlayerView = gameObject().GetComponent<game::PlayerView>();
 }
 
@@ -69,7 +71,19 @@ glm::vec3 FPSController::EyePosition() const {
   return AimOrigin();
 }
 
+void FPSController::Drive(const glm::vec2& axis, bool jump) {
+  if (CharacterDriver* driver = Driver.Get()) driver->Drive(axis, jump);
+}
+
+void FPSController::OutVehicle() {
+  if (CharacterDriver* driver = Driver.Get()) driver->OutVehicle();
+}
+
 void FPSController::MoveCommand(const glm::vec3& direction, bool jump) {
+  if (CharacterDriver* driver = Driver.Get(); driver && driver->Seated()) {
+    Drive(glm::vec2(direction.x, direction.z), jump);
+    return;
+  }
   Move(direction);
   if (CharacterMotor* m = motor.Get()) m->inputJump = jump;
 }

@@ -15,6 +15,7 @@
 
 namespace game {
 
+class CharacterDriver;
 class CharacterSystem;
 class CharacterMotor;
 class FPSCamera;
@@ -26,6 +27,7 @@ class FPSController : public eng::Behaviour {
   VK_COMPONENT(FPSController)
   eng::Ref<CharacterSystem> character;
   eng::Ref<CharacterMotor> motor;
+  eng::Ref<CharacterDriver> Driver;
   glm::vec3 inputDirection{0.0f};
   glm::vec2 mouseDirection{0.0f};
   eng::Ref<game::PlayerView> PlayerView;
@@ -72,9 +74,9 @@ class FPSController : public eng::Behaviour {
   void Interactive();
   void NPC();
   void Checking();
-  // No vehicles on this body yet: seated driving and leaving a car have nothing to talk to.
-  void Drive(const glm::vec2& axis, bool jump) {}
-  void OutVehicle() {}
+  // Seated in a car: the walking axes and jump steer, drive and brake it instead.
+  void Drive(const glm::vec2& axis, bool jump);
+  void OutVehicle();
   void Stun(float val) {}
 
   // The first-person camera of the player view, when there is one.

@@ -6,6 +6,7 @@
 #include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "items/InventoryScreen.h"
 
 namespace game {
 
@@ -33,14 +34,16 @@ void FPSInputController::Update() {
   const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
   if (PauseMenuOpen(runtime()) || MouseLock::PointerHeld(runtime())) return;
   if (MouseLock::TakeRelock(runtime())) MouseLock::SetMouseLocked(runtime(), true);  // a screen closed
-  if (TypingInTextField(runtime())) {
+  if (TypingInTextField(runtime()) || InventoryScreen::KeysBusy(runtime())) {
     fps->MoveCommand({0.0f, 0.0f, 0.0f}, false);  // the keys are typing: the body stands
     return;
   }
   if (!hasPauseMenu && input->GetKeyDown(eng::Key::Escape)) MouseLock::SetMouseLocked(runtime(), false);
   const bool locked = MouseLock::MouseLocked(runtime());
   // A click on the game window takes the pointer back; that click does not fire.
-  const bool relock = !locked && input->GetButtonDown("Fire1") && !input->GetKeyDown(eng::Key::Escape);
+  // The inventory screen holds the pointer too: its clicks are the screen's, never a relock.
+  const bool relock = !locked && input->GetButtonDown("Fire1") && !input->GetKeyDown(eng::Key::Escape) &&
+                      !InventoryScreen::IsOpen(runtime());
   if (relock) MouseLock::SetMouseLocked(runtime(), true);
 
   fps->MoveCommand({input->GetAxis("Horizontal"), 0.0f, input->GetAxis("Vertical")}, input->GetButton("Jump"));

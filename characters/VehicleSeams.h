@@ -22,6 +22,14 @@ class PlayerVehicle {
   virtual int32_t DriverNetID() const = 0;       // the driving player's network id
 };
 
+// A car on the host pays its driver for a strike: the gold belongs to the driver's own device, which
+// may be another one than the host.
+class CarStrikeReward {
+ public:
+  virtual ~CarStrikeReward() = default;
+  virtual void RewardDriver(int lifeLoss) = 0;
+};
+
 // The car the local player drives now, one per device; empty while on foot.
 struct ActiveVehicleSlot {
   PlayerVehicle* vehicle = nullptr;

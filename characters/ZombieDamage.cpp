@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "characters/AIAuthority.h"
 #include "characters/VehicleSeams.h"
 #include "economy/GoldWallet.h"
 #include "engine/physics/Collider.h"
@@ -85,33 +86,51 @@ void ZombieDamage::Start() {
   }
 }
 
+PlayerVehicle* ZombieDamage::CarState() {
+  // Every car of the game carries its own state; a bare body driven by this device has only the slot.
+  if (auto* own = Car().GetComponent<PlayerVehicle>()) return own;
+  PlayerVehicle* active = ActivePlayerVehicle(runtime()).Get();
+  return active && &active->VehicleObject() == &Car() ? active : nullptr;
+}
+
+void ZombieDamage::PayDriverHere() {
+  EarnGold(runtime().store(), 1);
+  if (auto* source = gameObject().GetComponent<eng::AudioSource>(); source && !GoldCoin.empty()) source->PlayOneShot(GoldCoin);
+}
+
 void ZombieDamage::OnTriggerEnter(eng::Collider& other) {
   if (!other.gameObject().CompareTag("Enemy")) return;
-  // Only the device whose player drives this very car strikes and earns.
-  PlayerVehicle* vehicle = ActivePlayerVehicle(runtime()).Get();
-  if (!vehicle || &vehicle->VehicleObject() != &Car()) return;
+  // The host decides every strike, whoever drives; a client's copy of the car only follows it.
+  if (!DecidesAI(*this)) return;
+  PlayerVehicle* vehicle = CarState();
+  if (!vehicle) return;
   const float speed = vehicle->CurrentSpeed();
   if (!(speed > kStrikeSpeed) || !vehicle->UnderControl()) return;
   dm = DamagePackage{};
   dm.Damage = kStrikeDamage;
   dm.ID = vehicle->DriverNetID();  // the kill is the driver's
-  EarnGold(runtime().store(), 1);
-  if (auto* source = gameObject().GetComponent<eng::AudioSource>(); source && !GoldCoin.empty()) source->PlayOneShot(GoldCoin);
   other.gameObject().SendMessage("OnHit", dm);
-  CarLife -= static_cast<int>(speed);
+  const int lifeLoss = static_cast<int>(speed);
+  CarLife -= lifeLoss;
+  PlayerVehicle* mine = ActivePlayerVehicle(runtime()).Get();
+  if (mine && &mine->VehicleObject() == &Car()) {
+    PayDriverHere();
+  } else if (auto* reward = dynamic_cast<CarStrikeReward*>(vehicle)) {
+    reward->RewardDriver(lifeLoss);
+  }
 }
 
 void ZombieDamage::LateUpdate() {
-  PlayerVehicle* vehicle = ActivePlayerVehicle(runtime()).Get();
-  const bool driven = vehicle && &vehicle->VehicleObject() == &Car();
+  PlayerVehicle* vehicle = CarState();
   if (CarLife <= 0) {
-    if (driven) vehicle->SetCanControl(false);
+    if (vehicle) vehicle->SetCanControl(false);
     if (!Fire) {
       if (eng::GameObject* fx = FireFX.Get()) fx->SetActive(true);
       Fire = true;
     }
   } else if (Fire) {
     if (eng::GameObject* fx = FireFX.Get()) fx->SetActive(false);
+    if (vehicle) vehicle->SetCanControl(true);  // mended: the car answers its driver again
     Fire = false;
   }
   if (eng::GameObject* bg = BGLife.Get()) {

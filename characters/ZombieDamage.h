@@ -1,6 +1,6 @@
 #pragma once
 // On the player's car: an enemy the car runs into while it is driven fast enough takes a heavy hit
-// and pays the driver one gold; the car keeps its own health bar (wrecked at 0) and, every
+// (decided on the host, whoever drives) and pays the driver's device one gold; the car keeps its own health bar (wrecked at 0) and, every
 // SaveInterval, its position and health under its object's name in the device's store.
 #include <string>
 
@@ -13,6 +13,8 @@
 #include "engine/scene/Types.h"
 
 namespace game {
+
+class PlayerVehicle;
 
 class ZombieDamage : public eng::Behaviour, public eng::ContactReceiver {
  public:
@@ -39,6 +41,9 @@ class ZombieDamage : public eng::Behaviour, public eng::ContactReceiver {
   static bool ParseCarRecord(const std::string& text, glm::vec3& position, int& life);
   std::string CarRecord() const;
 
+  // The driver's device earns the strike's gold and hears its coin.
+  void PayDriverHere();
+
   void OnTriggerEnter(eng::Collider& other) override;
   void Start() override;
   void LateUpdate() override;
@@ -55,6 +60,7 @@ class ZombieDamage : public eng::Behaviour, public eng::ContactReceiver {
 
  private:
   eng::GameObject& Car();
+  PlayerVehicle* CarState();
   bool SavesHere() const;
   double timeTemp = 0.0;
 };

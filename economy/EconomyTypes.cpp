@@ -12,6 +12,10 @@
 #include "economy/LinkActive.h"
 #include "economy/RewardedVideo.h"
 #include "economy/Moregames.h"
+#include "economy/NPCStore.h"
+#include "economy/StoreCustomer.h"
+#include "economy/StoreExtras.h"
+#include "economy/StoreTiles.h"
 #include "economy/RateSystem.h"
 #include "economy/ShopScreens.h"
 #include "economy/ShowGold.h"
@@ -50,6 +54,12 @@ void RegisterEconomyTypes() {
   eng::RegisterType<DailyGiftController>();
   eng::RegisterType<DailyGiftItem>();
   eng::RegisterType<IntegrationDailyRewards>();
+  eng::RegisterType<NPCStore>();
+  eng::RegisterType<GUIItemStore>();
+  eng::RegisterType<GuiCarStore>();
+  eng::RegisterType<StoreCustomer>();
+  eng::RegisterType<ItemShop>();
+  eng::RegisterType<NPCDialogManager>();
 }
 
 }  // namespace game

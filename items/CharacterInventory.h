@@ -232,6 +232,8 @@ class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPerson
   bool TextsAllowed() const;  // false in the scene without inventory texts
   void ForgetSlot(const Slot& slot);
   bool ExchangeAllowed(const char* command, int num);
+  // Host: tells the body what an accepted exchange changed in the sender's own inventory.
+  void SettleOnHost(const std::string& itemid, int num, int numtag);
   int exchangeRefusals_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "items/CharacterInventory.h"
 #include "items/ContainerAccess.h"
+#include "items/InventoryChange.h"
 #include "items/InventoryText.h"
 #include "items/ItemData.h"
 #include "items/ItemEquipment.h"
@@ -132,16 +133,23 @@ bool CharacterInventory::ExchangeAllowed(const char* command, int num) {
   CharacterInventory* peer = PeerTrade.Get();
   const int sender = CommandSender();
   std::string why;
+  // An honest client may walk off while its command is on the way; only the rest is never sent by one.
+  bool honest = false;
   if (!peer) {
     why = "no container open";
-  } else if (!ContainerAccess::Of(runtime()).MayReach(sender, *peer, *this)) {
-    why = "container not open for this connection or out of reach";
   } else if (num < 1) {
     why = "count " + std::to_string(num) + " below 1";
+  } else if (!ContainerAccess::Of(runtime()).MayReach(sender, *peer, *this)) {
+    why = "container not open for this connection or out of reach";
+    honest = true;
   }
   if (why.empty()) return true;
   ++exchangeRefusals_;
-  runtime().log().Warning(std::string(command) + " from connection " + std::to_string(sender) + " refused: " + why);
+  if (FromRemoteClient() && !honest) {
+    Refuse(command, why);
+  } else {
+    runtime().log().Warning(std::string(command) + " from connection " + std::to_string(sender) + " refused: " + why);
+  }
   return false;
 }
 
@@ -152,11 +160,19 @@ void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag,
   bool added = false;
   if (!entry) {
     ++exchangeRefusals_;
-    runtime().log().Warning("CmdAddItemSync refused: unknown item " + itemid.substr(0, 64));
+    const std::string why = "unknown item " + itemid.substr(0, 64);
+    if (FromRemoteClient()) {
+      Refuse("CmdAddItemSync", why);
+    } else {
+      runtime().log().Warning("CmdAddItemSync refused: " + why);
+    }
   } else {
     added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   }
-  if (added) return;
+  if (added) {
+    SettleOnHost(itemid, -num, numtag);
+    return;
+  }
   // The client already took these out of its own inventory: hand them back rather than lose them.
   if (num >= 1) Target(CommandSender(), &CharacterInventory::TargetReturnItems, itemid, num, numtag, fromslot);
 }
@@ -180,7 +196,9 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expec
   int given = 0;
   if (ok) {
     const int held = peer->Items[index]->Num;
+    const int tag = peer->Items[index]->NumTag;
     if (peer->RemoveItemByCollectorIndex(index, num)) given = std::min(num, held);
+    if (given > 0) SettleOnHost(expectedItemId, given, tag);
   }
   if (num > given && !expectedItemId.empty()) {
     Target(CommandSender(), &CharacterInventory::TargetTakeBackItems, expectedItemId, num - given);
@@ -216,7 +234,18 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
   if (holds != heldid || (!heldid.empty() && count != heldnum)) {
     return refuse("container slot " + std::to_string(invid) + " does not hold what the put took from it");
   }
+  const int heldtag = slot.NumTag;
   peer->putCollector(itemid, invid, num, numtag);
+  if (swapped) {
+    // The sender's own slot gave these and took what the box slot held.
+    SettleOnHost(itemid, -num, numtag);
+    if (!heldid.empty()) SettleOnHost(heldid, heldnum, heldtag);
+  }
+}
+
+void CharacterInventory::SettleOnHost(const std::string& itemid, int num, int numtag) {
+  if (num == 0 || itemid.empty()) return;
+  gameObject().SendMessage("ExchangeSettled", std::any(InventoryChange{itemid, num, numtag}));
 }
 
 int CharacterInventory::OwnSlotIndex(const Slot& slot) const {

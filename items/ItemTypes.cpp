@@ -7,6 +7,11 @@
 #include "items/GUICraft.h"
 #include "items/GUICraftListLoader.h"
 #include "items/GUICrafting.h"
+#include "items/FundoInventario.h"
+#include "items/GUIItemLoader.h"
+#include "items/InventoryDragDrop.h"
+#include "items/InventoryScreen.h"
+#include "items/InventoryTooltips.h"
 #include "items/GUIItemData.h"
 #include "items/Workbench.h"
 #include "items/ItemCooker.h"
@@ -42,6 +47,26 @@ void RegisterItemTypes() {
   eng::RegisterType<GUIItemDataNeed>();
   eng::RegisterType<Workbench>();
   eng::RegisterType<ValueBar>();
+  // The inventory screens.
+  eng::RegisterType<GUIItemCollector>();
+  eng::RegisterType<GUIItemLoader>();
+  eng::RegisterType<GUIPlayerItemLoader>();
+  eng::RegisterType<GUIIStockItemLoader>();
+  eng::RegisterType<DragItem>();
+  eng::RegisterType<DragShortcut>();
+  eng::RegisterType<DragIconHanddle>();
+  eng::RegisterType<DropSwapItem>();
+  eng::RegisterType<DropStockArea>();
+  eng::RegisterType<DropShortcut>();
+  eng::RegisterType<DropSwapShortcut>();
+  eng::RegisterType<TooltipInstance>();
+  eng::RegisterType<TooltipDetails>();
+  eng::RegisterType<TooltipUsing>();
+  eng::RegisterType<TooltipTrade>();
+  eng::RegisterType<TooltipTrigger>();
+  eng::RegisterType<TooltipsManager>();
+  eng::RegisterType<InventoryScreen>();
+  eng::RegisterType<FundoInventario>();
 }
 
 }  // namespace game

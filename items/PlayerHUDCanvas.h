@@ -7,6 +7,7 @@
 
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Types.h"
+#include "items/InventoryScreen.h"
 
 namespace game {
 
@@ -21,6 +22,15 @@ class PlayerHUDCanvas : public eng::Behaviour {
     InfoLine = text;
     InfoPosition = worldPosition;
     InfoFrame = static_cast<int>(runtime().time().frameCount);
+  }
+
+  // The container panel of the inventory screen: shows `inventory` with the cell type ("Stock"), or
+  // closes when it is open.
+  void OpenSecondInventory(CharacterInventory* inventory, const std::string& type) {
+    if (InventoryScreen* screen = InventoryScreen::Of(runtime())) screen->OpenSecondInventory(inventory, type);
+  }
+  void CloseSecondInventory() {
+    if (InventoryScreen* screen = InventoryScreen::Of(runtime())) screen->CloseSecondInventory();
   }
 };
 

@@ -4,6 +4,8 @@
 #include "network/ChatLog.h"
 #include "network/ConnectingEvent.h"
 #include "network/ConnectionInfo.h"
+#include "network/DeathMatchMod.h"
+#include "network/KillFeed.h"
 #include "network/DayNightCycle.h"
 #include "network/EnvironmentManager.h"
 #include "network/GUIGameRoom.h"
@@ -15,9 +17,12 @@
 #include "network/PlayerConnector.h"
 #include "network/PlayerManager.h"
 #include "network/PlayerSpawner.h"
+#include "network/PlayersManager.h"
 #include "network/PopUpInfo.h"
 #include "network/PopUpPassword.h"
 #include "network/Popup.h"
+#include "network/ScoreManager.h"
+#include "network/Scoreboard.h"
 #include "network/SpectreCamera.h"
 
 namespace game {
@@ -42,6 +47,15 @@ void RegisterNetworkTypes() {
   eng::RegisterType<HostMigrationManager>();
   eng::RegisterType<NetworkTracer>();
   eng::RegisterType<NetworkTracerLog>();
+  eng::RegisterType<PlayersManager>();
+  eng::RegisterType<ScoreManager>();
+  eng::RegisterType<GUIKillBadgeManager>();
+  eng::RegisterType<GUIKillBadge>();
+  eng::RegisterType<GUIScoreBarLoader>();
+  eng::RegisterType<GUIScoreBar>();
+  eng::RegisterType<GUITeamBar>();
+  eng::RegisterType<ScoreboardSwitch>();
+  eng::RegisterType<DeathMatchMod>();
 }
 
 }  // namespace game

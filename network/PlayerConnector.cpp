@@ -118,7 +118,7 @@ void PlayerConnector::CmdTellServerMyInfo(int32_t id, std::string username, std:
   id = TrustedId("CmdTellServerMyInfo", id);
   ConnectID = id;
   if (NetworkSyncObject* shared = NetworkObject(runtime())) {
-    if (auto* board = shared->gameObject().GetComponent<PlayerInfoBoard>()) {
+    for (PlayerInfoBoard* board : shared->gameObject().GetComponents<PlayerInfoBoard>()) {
       board->UpdatePlayerInfo(id, 0, username, team, gamekey);
     }
   }

@@ -1,9 +1,12 @@
 #include "persistence/CharacterSaveLink.h"
 
+#include <algorithm>
+
 #include "characters/CharacterSystem.h"
 #include "core/Quarnel.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
+#include "items/InventoryText.h"
 #include "persistence/PlayerSave.h"
 
 namespace game {
@@ -112,6 +115,33 @@ void CharacterSaveLink::TargetGetData(std::string data) {
   CharacterSystem* body = Body();
   PlayerSave* save = Store();
   if (body && save) save->ReceiveDataAndApply(data, *body);
+}
+
+void CharacterSaveLink::ExchangeSettled(InventoryChange change) {
+  if (!isServer() || change.Num == 0) return;
+  PlayerSave* save = Store();
+  const std::string key = BodyRecordKey();
+  if (!save || key.empty()) return;
+  PlayerSaveData record = save->ReadData(key);
+  if (record.UID.empty()) return;  // no record of this player is kept here
+  auto slots = ReadInventoryText(record.ItemData, 4, [](std::string_view id) { return !id.empty(); });
+  if (!slots) return;
+  if (change.Num > 0) {
+    slots->push_back({change.ItemID, change.Num, change.NumTag, -1});
+  } else {
+    // Taken from the first slots that hold the item; a record older than the items has less to give.
+    int left = -change.Num;
+    for (InventoryTextSlot& s : *slots) {
+      if (left == 0) break;
+      if (s.itemId != change.ItemID || s.count <= 0) continue;
+      const int take = std::min(left, s.count);
+      s.count -= take;
+      left -= take;
+    }
+    std::erase_if(*slots, [](const InventoryTextSlot& s) { return s.count <= 0; });
+  }
+  record.ItemData = WriteInventoryText(*slots);
+  save->WriteData(record);
 }
 
 }  // namespace game

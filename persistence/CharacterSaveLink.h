@@ -13,6 +13,7 @@
 
 #include "engine/net/NetworkBehaviour.h"
 #include "engine/scene/Types.h"
+#include "items/InventoryChange.h"
 #include "network/PlayerSeams.h"
 #include "persistence/PlayerSaveData.h"
 
@@ -33,6 +34,8 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
   void CmdGetSaveData(std::string hasKey);
   void TargetGetData(std::string data);
   void CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water);
+  // Host: a container exchange of this body's player was accepted; the record kept here follows it.
+  void ExchangeSettled(InventoryChange change);
 
   // The record key of this body's player.
   std::string BodyRecordKey() const;
@@ -42,6 +45,7 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
     eng::net::Cmd(t, "CmdGetSaveData", &CharacterSaveLink::CmdGetSaveData);
     eng::net::TargetRpc(t, "TargetGetData", &CharacterSaveLink::TargetGetData);
     eng::net::Cmd(t, "CmdApplyRecordVitals", &CharacterSaveLink::CmdApplyRecordVitals);
+    t.Method("ExchangeSettled", &CharacterSaveLink::ExchangeSettled);
   }
 
  private:

@@ -280,15 +280,18 @@ def car_body(paint):
 
 
 def car_cabin(paint):
+    """Bands of one closed shape each (sill, windows, roof), so an eye inside the cabin sees out through
+    it: every face then turns its back to the driver and is not drawn."""
     m = Mesh()
     glass = (0.16, 0.22, 0.3)
-    # A cabin narrowing towards its roof, with windows set into every side.
-    m.prism((0, 0.0, 0), 0.72, 0.56, 1.0, 4, paint, squash=(0.7, 0.72), turn=math.pi / 4)
-    m.box((-0.3, -0.25, 0.36), (0.3, 0.35, 0.42), glass)
-    m.box((-0.3, -0.25, -0.42), (0.3, 0.35, -0.36), glass)
-    for x in (-0.46, 0.46):
-        m.box((x - 0.03, -0.25, -0.3), (x + 0.03, 0.3, -0.02), glass)
-        m.box((x - 0.03, -0.25, 0.04), (x + 0.03, 0.3, 0.3), glass)
+
+    def band(y0, y1, colour):
+        # The cabin narrows from 0.72 at its foot to 0.56 at its roof; each band takes its share.
+        r0, r1 = 0.72 - 0.16 * (y0 + 0.5), 0.72 - 0.16 * (y1 + 0.5)
+        m.prism((0, (y0 + y1) / 2, 0), r0, r1, y1 - y0, 4, colour, squash=(0.7, 0.72), turn=math.pi / 4)
+    band(-0.5, -0.3, paint)
+    band(-0.3, 0.36, glass)
+    band(0.36, 0.5, paint)
     return m
 
 
@@ -332,20 +335,6 @@ def crate():
     for y in (-0.5, 0.44):
         m.box((-0.5, y, -0.5), (0.5, y + 0.06, -0.44), frame)
         m.box((-0.5, y, 0.44), (0.5, y + 0.06, 0.5), frame)
-    return m
-
-
-def house_walls():
-    m = Mesh()
-    m.box((-0.5, -0.5, -0.5), (0.5, 0.5, 0.5), WHITE)
-    glass, trim = (0.14, 0.18, 0.24), (0.55, 0.5, 0.45)
-    for side in (-1, 1):
-        for w in (-0.28, 0.28):
-            m.box((w - 0.1, 0.0, side * 0.5 - 0.012), (w + 0.1, 0.28, side * 0.5 + 0.012), glass)
-            m.box((side * 0.5 - 0.012, 0.0, w - 0.1), (side * 0.5 + 0.012, 0.28, w + 0.1), glass)
-            m.box((w - 0.12, -0.03, side * 0.5 - 0.02), (w + 0.12, 0.0, side * 0.5 + 0.02), trim)
-            m.box((side * 0.5 - 0.02, -0.03, w - 0.12), (side * 0.5 + 0.02, 0.0, w + 0.12), trim)
-    m.box((-0.51, -0.5, -0.51), (0.51, -0.42, 0.51), (0.45, 0.42, 0.4))  # footing
     return m
 
 
@@ -424,7 +413,6 @@ def main():
     write(folder, "rock", rock(rng))
     write(folder, "ore_iron", ore(rng, (0.55, 0.35, 0.25)))
     write(folder, "crate", crate())
-    write(folder, "house_walls", house_walls())
     write(folder, "house_roof", house_roof())
     write(folder, "backpack", backpack())
     write(folder, "food_can", can((0.75, 0.3, 0.2)))

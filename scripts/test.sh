@@ -76,6 +76,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
                net_packets:engine/net/fuzz/corpus/net_packets \
                transport_receive:engine/net/fuzz/corpus/transport_receive \
                game_commands:network/fuzz/corpus/game_commands:-max_len=204800 \
+               player_list_text:network/fuzz/corpus/player_list_text \
                services_requests:engine/services/fuzz/corpus/services_requests \
                services_answers:engine/services/fuzz/corpus/services_answers \
                character_list:persistence/fuzz/corpus/character_list; do

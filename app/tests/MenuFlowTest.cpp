@@ -333,7 +333,7 @@ TEST(MainMenu, TheWorldListStoresStartSceneAndAnUnknownOneFallsBack) {
   g.Press("UI/EnterWorld/ChooseWorld");
   ASSERT_TRUE(g.Shown("UI/SelectLevel"));
   auto rows = g.rt.Find("UI/SelectLevel/List/Content")->transform().children();
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 2u) << "the town and the death-match arena";
   g.Press("UI/SelectLevel/List/Content/" + rows[0]->gameObject().name);
   EXPECT_EQ(g.rt.store().GetString("StartScene"), "varnoketh");
   EXPECT_TRUE(g.Shown("UI/EnterWorld")) << "back where the list was opened from";

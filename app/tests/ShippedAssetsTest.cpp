@@ -36,7 +36,7 @@ std::set<std::string> Named(const fs::path& data, const std::string& folder) {
 }
 
 TEST(ShippedAssets, EveryNamedSoundIsAReadableClip) {
-  const fs::path data = VK_DATA_DIR;
+  const fs::path data = fs::path(VK_SOURCE_DIR) / "data";  // what ships, without the test data
   const std::set<std::string> named = Named(data, "sounds");
   ASSERT_FALSE(named.empty()) << "the data names no sound files at all";
   for (const std::string& path : named) {
@@ -53,7 +53,7 @@ TEST(ShippedAssets, EveryNamedSoundIsAReadableClip) {
 }
 
 TEST(ShippedAssets, EveryNamedModelIsReadableAndFillsTheBoxOfThePrimitiveItReplaces) {
-  const fs::path data = VK_DATA_DIR;
+  const fs::path data = fs::path(VK_SOURCE_DIR) / "data";  // what ships, without the test data
   const std::set<std::string> named = Named(data, "models");
   ASSERT_FALSE(named.empty()) << "the data names no model files at all";
   for (const std::string& path : named) {

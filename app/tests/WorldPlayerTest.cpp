@@ -4,25 +4,31 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GameStart.h"
-#include "app/GameTypes.h"
 #include "characters/AfterDeadHUD.h"
-#include "characters/CharacterFootStep.h"
-#include "characters/CharacterSystem.h"
-#include "characters/FPSWeaponEquipment.h"
 #include "characters/MouseLock.h"
-#include "engine/input/Input.h"
-#include "engine/runtime/Runtime.h"
-#include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Text.h"
-#include "items/CharacterInventory.h"
 #include "items/GUICraft.h"
 #include "items/GUICrafting.h"
 #include "items/GUIItemData.h"
 #include "items/ItemCrafterManager.h"
+#include "app/GameStart.h"
+#include "app/GameTypes.h"
+#include "characters/CharacterFootStep.h"
+#include "characters/CharacterSystem.h"
+#include "characters/FPSWeaponEquipment.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/GameObject.h"
+#include "items/CharacterInventory.h"
+#include "economy/GoldWallet.h"
+#include "economy/NPCStore.h"
+#include "economy/StoreTiles.h"
+#include "engine/store/KeyValueStore.h"
 #include "items/ItemData.h"
+#include "network/DeathMatchMod.h"
+#include "network/PlayerSpawner.h"
 
 namespace {
 
@@ -119,6 +125,172 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
+// Talking (O) to the shopkeeper's item counter opens its store; food bought with gold goes into the
+// inventory; the car counter sells the car once, and its spawn button brings it out.
+// The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
+TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  const eng::GameObject* tower = rt.Find("Watchtower");
+  ASSERT_NE(tower, nullptr);
+  const glm::vec3 foot = tower->transform().position();
+  // The body faces +z when it comes into the world: the ladder is straight ahead.
+  body->transform().SetPosition(foot + glm::vec3(0, 0.1f, -2.4f));
+  for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 450; ++i) rt.Step(0.02f);  // a ladder climbs a metre a second
+  input->KeyUp(eng::Key::W);
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  const glm::vec3 at = body->transform().position() - foot;
+  EXPECT_GT(at.y, 6.0f) << "up on the platform";
+  EXPECT_GT(at.z, -1.4f) << "stepped off the ladder onto the boards";
+  EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), 1.6f) << "inside the railing";
+}
+
+TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  auto* input = rt.GetModule<eng::Input>();
+  auto talkTo = [&](const char* counter) {
+    eng::GameObject* store = rt.Find(counter);
+    EXPECT_NE(store, nullptr) << counter;
+    if (!store) return (game::NPCStore*)nullptr;
+    const glm::vec3 at = store->transform().position();
+    // Stand 2.5 m before the counter along the way the body looks.
+    glm::vec3 forward = body->transform().rotation() * glm::vec3(0.0f, 0.0f, 1.0f);
+    forward = glm::normalize(glm::vec3(forward.x, 0.0f, forward.z));
+    const glm::vec3 stand = at - forward * 2.5f;
+    body->transform().SetPosition(glm::vec3(stand.x, body->transform().position().y, stand.z));
+    for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+    input->KeyDown(eng::Key::O);
+    rt.Step(0.02f);
+    input->KeyUp(eng::Key::O);
+    for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+    return store->GetComponent<game::NPCStore>();
+  };
+  auto tiles = [&](game::NPCStore* store, auto* kind) {
+    std::vector<std::remove_pointer_t<decltype(kind)>*> found;
+    for (eng::Transform* t : store->Canvas->transform().children()) {
+      if (rt.IsScheduledForDestruction(&t->gameObject())) continue;
+      if (auto* tile = t->gameObject().GetComponent<std::remove_pointer_t<decltype(kind)>>()) found.push_back(tile);
+    }
+    return found;
+  };
+
+  game::NPCStore* items = talkTo("Item Store");
+  ASSERT_NE(items, nullptr);
+  ASSERT_TRUE(items->UiNpcStore->activeInHierarchy()) << "the talk key opened the store";
+  auto itemTiles = tiles(items, (game::GUIItemStore*)nullptr);
+  ASSERT_EQ(itemTiles.size(), items->ItensList.size());
+  game::GUIItemStore* food = itemTiles.front();
+  ASSERT_EQ(food->NameText->text, "Canned Food");
+  rt.store().SetInt(game::kGoldKey, 400);
+  const int had = body->inventory->GetItemNum(food->ItemData.Get());
+  food->BtnPrice();
+  food->Buy();
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_EQ(body->inventory->GetItemNum(food->ItemData.Get()), had + food->Amount);
+  EXPECT_EQ(game::ReadGold(rt.store()), 400 - food->GoldValue);
+  items->CloseStore();
+
+  game::NPCStore* cars = talkTo("Car Store");
+  ASSERT_NE(cars, nullptr);
+  auto carTiles = tiles(cars, (game::GuiCarStore*)nullptr);
+  ASSERT_EQ(carTiles.size(), 1u);
+  game::GuiCarStore* car = carTiles.front();
+  const int gold = game::ReadGold(rt.store());
+  ASSERT_GE(gold, car->GoldValue);
+  car->Buy();
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_EQ(game::ReadGold(rt.store()), gold - car->GoldValue);
+  EXPECT_TRUE(car->BtnSpawn->activeSelf() && car->BtnRepair->activeSelf());
+  car->Buy();
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_EQ(game::ReadGold(rt.store()), gold - car->GoldValue) << "bought once only";
+  car->Spawn();
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  eng::GameObject* spot = cars->CarsList[0].Position.Get();
+  ASSERT_NE(spot, nullptr);
+  eng::GameObject* bought = cars->CarObject(0, false);
+  ASSERT_NE(bought, nullptr) << "the car template came out at its spot";
+  EXPECT_LT(glm::length(bought->transform().position() - spot->transform().position()), 0.5f);
+}
+
+// The death-match arena of the world list: no body until a team is picked; team 2 comes in at the
+// point numbered 1.
+TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "deathmatch";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  game::DeathMatchMod* mode = nullptr;
+  for (int i = 0; i < 300 && !mode; ++i) {
+    rt.Step(0.02f);
+    mode = rt.FindObjectOfType<game::DeathMatchMod>();
+  }
+  ASSERT_NE(mode, nullptr);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  EXPECT_EQ(LocalBody(rt), nullptr) << "no body before a team is chosen";
+  ASSERT_TRUE(mode->ChoiceOpen());
+  ASSERT_TRUE(mode->ChooseTeam(1));
+  for (int i = 0; i < 100 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->Team.Get(), 2);
+  glm::vec3 point(0.0f);
+  for (game::PlayerSpawner* spawn : rt.FindObjectsOfType<game::PlayerSpawner>())
+    if (spawn->Index == 1) point = spawn->transform().position();
+  EXPECT_LT(glm::length(glm::vec2(body->transform().position().x - point.x, body->transform().position().z - point.z)), 0.5f);
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(mode->ChoiceOpen()) << "the buttons go with a living body";
+}
+
 // The same start, for the tests below: the player's body once it stands in the world.
 game::CharacterSystem* EnterAlone(eng::Runtime& rt) {
   app::RegisterGameTypes();
@@ -141,12 +313,6 @@ eng::RuntimeOptions WorldOptions() {
   options.dataDir = VK_DATA_DIR;
   options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
   return options;
-}
-
-void Press(eng::Runtime& rt, const std::string& path) {
-  eng::GameObject* obj = rt.Find(path);
-  ASSERT_NE(obj, nullptr) << path;
-  EXPECT_TRUE(obj->GetComponent<eng::ui::Button>()->Press()) << path;
 }
 
 // The status strip shows the body's health, food and water; a death opens the death screen, which

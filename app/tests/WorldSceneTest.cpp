@@ -98,6 +98,29 @@ TEST(WorldScene, NobodyWalksOffTheEdgeOfTheWorld) {
   }
 }
 
+// The town's houses are rooms: through the door one walks in, and the back wall stops the walk.
+TEST(WorldScene, AHouseIsEnteredThroughItsDoorAndItsWallsHold) {
+  Device device;
+  eng::Runtime& rt = device.rt;
+  ASSERT_TRUE(device.Load("varnoketh"));
+  eng::GameObject* eye = rt.Find("Main Camera");
+  eng::GameObject* house = rt.Find("House 5");
+  ASSERT_NE(eye, nullptr);
+  ASSERT_NE(house, nullptr);
+  const glm::vec3 door = house->transform().position() + glm::vec3(0, 0, -4);
+  eye->transform().SetPosition(door + glm::vec3(0, 1.7f, -3));
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 250; ++i) rt.Step(0.02f);  // five seconds at a walk: 20 m, more than the room
+  input->KeyUp(eng::Key::W);
+  rt.Step(0.02f);
+  const glm::vec3 inside = eye->transform().position() - house->transform().position();
+  EXPECT_LT(std::abs(inside.x), 3.8f);
+  EXPECT_GT(inside.z, 2.5f) << "walked in, up to the back wall";
+  EXPECT_LT(inside.z, 3.9f) << "and no further";
+}
+
 // The coin in front of the start is taken by walking into it; the balance shows top right.
 TEST(WorldScene, WalkingIntoACoinPaysGoldAndTheDisplayShowsIt) {
   Device device;

@@ -6,6 +6,7 @@
 
 #include "characters/DamageBase.h"
 #include "characters/FPSItemEquipment.h"
+#include "characters/CharacterSeams.h"
 #include "characters/RaySeams.h"
 #include "characters/tests/CharacterMatch.h"
 #include "characters/tests/RayTargets.h"
@@ -273,6 +274,35 @@ TEST_F(RaysMatch, ThrowSpawnsTheThrowablesObjectForTheThrower) {
   auto* body = hard->GetComponent<eng::Rigidbody>();
   EXPECT_LE(body->velocity().z, ThrowableItem::kDefaultMaxThrowForce / body->Mass + 0.5f);
   EXPECT_EQ(match.host->net->counters().refusedRequests, refused + 1);
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// The first-person body is tagged "Player", which every ray skips; its hit zone is a child with its
+// own tag, so another player's shot lands while a team-mate's does not.
+TEST(PlayerShots, AnotherPlayersShotReachesTheBodyThroughItsHitZone) {
+  CharacterMatch match;
+  HumanCharacter& shooter = match.SpawnPlayer(0, {0, 0, 0}, kFPSPlayerTemplate);
+  HumanCharacter& target = match.SpawnPlayer(match.ClientConnection(), {0, 0, 6}, kFPSPlayerTemplate);
+  match.Step(10);
+  auto shoot = [&](uint8_t team) {
+    eng::Runtime::Scope scope(match.host->rt);
+    return shooter.rayActive->ShootRay({0, 1.2f, 0.6f}, {0, 0, 1}, 1, 0, 1, 30, 50.0f, 1, shooter.NetID.Get(), team, 0);
+  };
+  const int full = target.HP.Get();
+  EXPECT_TRUE(shoot(0));
+  match.Step(5);
+  EXPECT_EQ(target.HP.Get(), full - 30);
+  EXPECT_EQ(match.OnClient(target)->HP.Get(), full - 30) << "the client sees its own body hurt";
+
+  target.Team = 1;
+  EXPECT_TRUE(shoot(1));
+  match.Step(5);
+  EXPECT_EQ(target.HP.Get(), full - 30) << "no harm between members of one team";
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include "engine/net/NetworkSystem.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Ui.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
@@ -54,10 +56,16 @@ class ItemWorld {
   CharacterInventory* container = nullptr;
 
   // A solo world hosts for itself on its own network; a host or client shares `shared`.
-  explicit ItemWorld(Role role = Role::Solo, eng::net::MemoryNetwork* shared = nullptr)
+  // `screens`: the device also has input and the interface, for the inventory screens.
+  explicit ItemWorld(Role role = Role::Solo, eng::net::MemoryNetwork* shared = nullptr, bool screens = false)
       : network_(shared ? shared : &ownNetwork_), rt(TestOptions()), scope(rt) {
     eng::RegisterType<eng::net::NetworkIdentity>();
     RegisterItemTypes();
+    if (screens) {
+      eng::ui::RegisterUiTypes();
+      rt.AddModule<eng::Input>(rt);
+      rt.AddModule<eng::ui::Gui>(rt, 1280, 720);
+    }
     net = &rt.AddModule<eng::net::NetworkSystem>(rt);
     rt.AddModule<eng::PhysicsWorld>(rt);
     net->RegisterSpawnable(rt.templates().Find("items/Survivor"));

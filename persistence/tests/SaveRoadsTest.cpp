@@ -244,5 +244,33 @@ TEST(SaveRoads, ALoadNamingAnotherRecordGetsTheSendersOwn) {
   EXPECT_EQ(m.OnHost().HP.Get(), 40);
 }
 
+// A container exchange the host accepted changes the record it keeps of the player at once, so a
+// connection lost before the next save leaves no item both in the box and in the record.
+TEST(SaveRoads, TheKeptRecordFollowsASettledExchange) {
+  SaveMatch m(true);
+  PlayerSaveData record = Record("device-1", "key-1", "player1", "0]0]0", 100, 100, 100);
+  record.ItemData = "QN0,QN2,QN0,|6,1,4,|-1,30,-1,|0,1,-1,";
+  struct Case {
+    const char* what;
+    InventoryChange change;
+    std::string items;
+  };
+  const std::vector<Case> cases{
+      {"seven ammunition into the box: from the first slots that hold it", {"QN0", -7, -1}, "QN2,QN0,|1,3,|30,-1,|1,-1,"},
+      {"more than the record holds takes what it has", {"QN0", -9, -1}, "QN2,|1,|30,|1,"},
+      {"a bandage stack out of the box", {"QN1", 5, -1}, "QN2,QN1,|1,5,|30,-1,|1,-1,"},
+      {"no change", {"QN1", 0, -1}, "QN2,QN1,|1,5,|30,-1,|1,-1,"},
+  };
+  eng::Runtime::Scope scope(m.host());
+  m.Store(m.host()).WriteData(record);
+  for (const Case& c : cases) {
+    m.OnHost().gameObject().SendMessage("ExchangeSettled", std::any(c.change));
+    EXPECT_EQ(m.Store(m.host()).ReadData(kClientKey).ItemData, c.items) << c.what;
+  }
+  const PlayerSaveData after = m.Store(m.host()).ReadData(kClientKey);
+  EXPECT_EQ(after.Position, "0]0]0") << "the rest of the record stays";
+  EXPECT_EQ(after.Health, 100);
+}
+
 }  // namespace
 }  // namespace game
