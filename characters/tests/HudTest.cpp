@@ -14,6 +14,11 @@
 #include "engine/ui/Text.h"
 #include "characters/tests/CharacterMatch.h"
 #include "engine/anim/Animator.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/PrimitiveColliders.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/runtime/MathUtil.h"
 #include "engine/ui/Gui.h"
 #include "engine/ui/Image.h"
@@ -142,6 +147,37 @@ TEST(ScenePieces, FillRiseSpinFollowAndGo) {
   EXPECT_FALSE(follower->activeSelf()) << "follows its base out";
   d.RunFor(1.6);
   EXPECT_FALSE(timedRef) << "gone after its Tempo";
+}
+
+// A ball dropped on the floor plays one of its clips when it lands; without clips it stays quiet.
+TEST(ScenePieces, ABouncingObjectPlaysOneOfItsSounds) {
+  for (bool withSounds : {true, false}) {
+    SCOPED_TRACE(withSounds ? "two clips" : "no clips");
+    Device d;
+    eng::Runtime& rt = d.rt;
+    rt.AddModule<eng::PhysicsWorld>(rt);
+    auto& audio = rt.AddModule<eng::Audio>(rt);
+    rt.CreateObject("Floor")->AddComponent<eng::BoxCollider>()->Size = {10, 1, 10};
+    eng::GameObject* ball = rt.CreateObject("Ball");
+    ball->transform().SetPosition({0, 2, 0});
+    ball->AddComponent<eng::SphereCollider>()->Radius = 0.3f;
+    ball->AddComponent<eng::Rigidbody>();
+    ball->AddComponent<eng::AudioSource>();
+    auto* fx = ball->AddComponent<BoundFX>();
+    if (withSounds) fx->Sounds = {{"tone:440:0.05"}, {"tone:660:0.05"}};
+    d.RunFor(1.5);
+    size_t heard = 0;
+    for (const eng::PlayRecord& play : audio.Plays()) {
+      if (play.object != "Ball") continue;
+      ++heard;
+      EXPECT_TRUE(play.clip == "tone:440:0.05" || play.clip == "tone:660:0.05") << play.clip;
+    }
+    if (withSounds) {
+      EXPECT_GE(heard, 1u) << "the landing is heard";
+    } else {
+      EXPECT_EQ(heard, 0u);
+    }
+  }
 }
 
 TEST(ScenePieces, ASoundPlaysEachTimeTheAnimationStateStarts) {
