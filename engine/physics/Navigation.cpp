@@ -62,7 +62,13 @@ Navigation::~Navigation() {
 }
 
 void Navigation::SceneLoaded() {
-  if (settings_.BakeOnSceneLoad) BakeAsync();
+  if (!settings_.BakeOnSceneLoad) return;
+  // A scene with no ground at all (a menu, a start screen) has nothing to walk: no bake, no warning.
+  if (PhysicsWorld* world = rt_.GetModule<PhysicsWorld>(); world && world->StaticGeometry(settings_.LayerMask).indices.empty()) {
+    rt_.log().Debug("navigation: the scene has no ground to bake");
+    return;
+  }
+  BakeAsync();
 }
 
 void Navigation::BeginFrame() {
