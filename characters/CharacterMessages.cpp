@@ -16,8 +16,10 @@
 #include "engine/runtime/Runtime.h"
 #include "items/CharacterInventory.h"
 #include "items/ContainerAccess.h"
+#include "items/DetectarObjetos_Tesk.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
+#include "items/WorldSpawn.h"
 #include "network/ChatText.h"
 #include "network/NetworkSyncObject.h"
 
@@ -122,6 +124,10 @@ void CharacterSystem::TargetReciveItem(std::string itemid, int numtag, int num, 
   if (inv && item && inv->AddItemTest(item, num)) {
     taken = static_cast<bool>(inv->AddItemByItemData(item, num, numtag, -1));
   }
+  if (!taken && inv) {
+    // The crosshair's detector carries the flag the button panel turns into the full notice.
+    if (DetectarObjetos_Tesk* detector = inv->FPSITENS.Get()) detector->Inventaryfull = true;
+  }
   if (taken) {
     if (auto* audio = runtime().GetModule<eng::Audio>(); audio && !item->SoundPickup.empty()) {
       audio->PlayClipAtPoint(item->SoundPickup, transform().position());
@@ -136,8 +142,14 @@ void CharacterSystem::TargetReciveItem(std::string itemid, int numtag, int num, 
 }
 
 void CharacterSystem::CmdPickupTaken(std::string itemid, eng::Ref<eng::GameObject> Itemobj, bool taken) {
-  eng::GameObject* copy = PickupClaims::Of(runtime()).Settle(*this, Itemobj.Get(), itemid);
-  if (!copy || !taken) return;  // nothing promised to this body, or it did not fit: the item stays
+  eng::GameObject* copy = PickupClaims::Of(runtime()).Settle(*this, Itemobj.Get(), itemid, taken);
+  if (!copy) {
+    // An honest owner answers only what the host handed it, once (an item that went away meanwhile
+    // leaves nothing to match, and that is no fault of the owner's).
+    if (FromRemoteClient() && Itemobj.Get()) Refuse("CmdPickupTaken", "no item \"" + itemid + "\" was handed to this body");
+    return;
+  }
+  if (!taken) return;  // it did not fit: the item stays
   if (auto* net = runtime().GetModule<eng::net::NetworkSystem>(); net && net->isServer()) {
     net->Destroy(*copy);
   } else {
@@ -152,7 +164,10 @@ void CharacterSystem::PickupItemBackpackCallback(eng::Ref<eng::GameObject> backp
   const int connection = OwnerConnection();
   if (connection < 0) return;
   if (!PickupClaims::Of(runtime()).Claim(*bag, *this, "", true)) return;  // its contents went out already
-  Target(connection, &CharacterSystem::TargetReciveItemBackpack, contents->SyncItemdata());
+  Target(connection, &CharacterSystem::TargetReciveItemBackpack, contents->ContentsText());
+  // Everything in it goes to this one taker (without the slot limit), so the bag goes at once: left
+  // lying, it would look full to everyone else.
+  DestroyEverywhere(*bag);
 }
 
 void CharacterSystem::TargetReciveItemBackpack(std::string itemdata) {

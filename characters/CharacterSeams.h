@@ -120,7 +120,7 @@ namespace game {
 class BackpackContents {
  public:
   virtual ~BackpackContents() = default;
-  virtual std::string SyncItemdata() const = 0;
+  virtual std::string ContentsText() const = 0;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "items/ItemEquipment.h"
 #include "items/PlayerHUDCanvas.h"
+#include "items/WorldSpawn.h"
 #include "core/Quarnel.h"
 
 namespace game {
@@ -48,7 +49,8 @@ void ItemData::Start() {
   PlayerCharacter.clear();
   for (eng::GameObject* p : runtime().FindGameObjectsWithTag("Player")) PlayerCharacter.emplace_back(p);
   if (!PlayerCharacter.empty()) Player = PlayerCharacter.front();
-  if (Diario && Player) Pickup(*Player);
+  // Handed out by the host, through the same claim as every pick-up; a client's copy only waits.
+  if (Diario && Player && DecidesWorld(runtime())) Pickup(*Player);
 }
 
 void ItemData::OnTriggerStay(eng::Collider& other) {

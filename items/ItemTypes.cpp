@@ -22,6 +22,14 @@
 #include "items/ItemManager.h"
 #include "items/ItemSticker.h"
 #include "items/PlayerHUDCanvas.h"
+#include "items/CharacterItemDroper.h"
+#include "items/ItemBackpack.h"
+#include "items/ItemDropAfterDead.h"
+#include "items/ItemSpawner.h"
+#include "items/ItemStocker.h"
+#include "items/ItensAround.h"
+#include "items/MinerioDrop.h"
+#include "items/TreasureBox.h"
 
 namespace game {
 
@@ -47,6 +55,18 @@ void RegisterItemTypes() {
   eng::RegisterType<GUIItemDataNeed>();
   eng::RegisterType<Workbench>();
   eng::RegisterType<ValueBar>();
+  // Items and containers in the world.
+  eng::RegisterType<ItemBackpack>();
+  eng::RegisterType<CharacterItemDroper>();
+  eng::RegisterType<ItemStocker>();
+  eng::RegisterType<ItemSpawner>();
+  eng::RegisterType<ObjectsSpawner>();
+  eng::RegisterType<ItemDropAfterDead>();
+  eng::RegisterType<TreasureBox>();
+  eng::RegisterType<ItensAround>();
+  eng::RegisterType<GUIItemOnground>();
+  eng::RegisterType<MinerioDrop>();
+  eng::RegisterType<ItemPickup>();
   // The inventory screens.
   eng::RegisterType<GUIItemCollector>();
   eng::RegisterType<GUIItemLoader>();

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
 
-#include "app/GameStart.h"
-#include "app/GameTypes.h"
+#include "app/tests/WorldWindowFixture.h"
 #include "characters/CharacterSystem.h"
 #include "characters/MouseLock.h"
 #include "engine/input/Input.h"
@@ -19,7 +17,6 @@
 #include "engine/ui/Gui.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/window/WindowModule.h"
-#include "engine/window/tests/VirtualDisplay.h"
 #include "characters/FPSItemEquipment.h"
 #include "characters/PlayerView.h"
 #include "items/CharacterInventory.h"
@@ -33,32 +30,9 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kWidth = 640;  // the fixture's window
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  // Pixels in the box (screen pixels) for which `is` holds.
-  int Count(int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& is) const {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(h, y1); ++y) {
-      for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
-        const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
-        n += is(p[0], p[1], p[2]) ? 1 : 0;
-      }
-    }
-    return n;
-  }
-};
-
-Picture Load(const std::string& path) {
-  Picture pic;
-  int channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &pic.w, &pic.h, &channels, 3);
-  if (data) pic.rgb.assign(data, data + size_t(pic.w) * pic.h * 3);
-  if (data) stbi_image_free(data);
-  return pic;
-}
+using app::testing::Picture;
 
 // The tooltip's near-black panel, its yellow header, and the blue-grey cells of the grids.
 bool TooltipDark(int r, int g, int b) { return r < 24 && g < 28 && b < 34; }
@@ -67,74 +41,41 @@ bool CellBlue(int r, int g, int b) { return std::abs(r - 0x3B) < 14 && std::abs(
 
 eng::ui::Rect RectOf(eng::GameObject& obj) { return obj.GetComponent<eng::ui::RectTransform>()->ScreenRect(); }
 
-TEST(InventoryWindow, TheScreenWithABoxOpenAndTheRiflesTooltip) {
-  eng::VirtualDisplay display(800, 600);
-  if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::AddModules(rt, false);
-  eng::FrontEndOptions view;
-  view.window.width = kWidth;
-  view.window.height = kHeight;
-  view.window.vsync = false;
-  std::string error;
-  eng::WindowModule* front = eng::WindowModule::Attach(rt, view, &error);
-  ASSERT_NE(front, nullptr) << error;
-  auto step = [&](int frames) {
-    for (int i = 0; i < frames; ++i) rt.Step(1.0f / 30.0f);
-  };
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  step(1);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
-  game::CharacterSystem* body = nullptr;
-  for (int i = 0; i < 300 && !body; ++i) {
-    step(1);
-    for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
-      if (c->IsMine) body = c;
-    }
-  }
-  ASSERT_NE(body, nullptr);
-  step(20);
+class InventoryWindow : public app::testing::WorldWindowFixture {};
+
+TEST_F(InventoryWindow, TheScreenWithABoxOpenAndTheRiflesTooltip) {
   game::ItemData* rifle = nullptr;
   game::ItemData* food = nullptr;
-  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+  for (game::ItemData* item : rt().FindObjectsOfType<game::ItemData>()) {
     if (item->ItemName == "Rifle") rifle = item;
     if (item->ItemName == "Canned Food") food = item;
   }
   ASSERT_NE(rifle, nullptr);
   ASSERT_NE(food, nullptr);
-  body->inventory->AddItemByItemData(rifle, 1, -1, -1);
+  body()->inventory->AddItemByItemData(rifle, 1, -1, -1);
 
   // A storage box: an object with a plain inventory, opened as the container the player reached.
-  eng::GameObject* boxObject = rt.CreateObject("Storage Box");
+  eng::GameObject* boxObject = rt().CreateObject("Storage Box");
   auto* box = boxObject->AddComponent<game::CharacterInventory>();
   box->AddItemByItemDataNoLimit(food, 4, -1, -1);
-  body->inventory->PeerTrade = box;
-  box->PeerTrade = body->inventory;
+  body()->inventory->PeerTrade = box;
+  box->PeerTrade = body()->inventory;
 
-  auto* input = rt.GetModule<eng::Input>();
+  auto* input = rt().GetModule<eng::Input>();
   input->KeyDown(eng::Key::E);
-  step(1);
+  Step(1);
   input->KeyUp(eng::Key::E);
-  step(2);
-  game::InventoryScreen* screen = game::InventoryScreen::Of(rt);
+  Step(2);
+  game::InventoryScreen* screen = game::InventoryScreen::Of(rt());
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(screen->Opened()) << "E opens the inventory in the world";
   screen->OpenSecondInventory(box, "Stock");
-  step(3);
+  Step(3);
 
   // The rifle's cell in the player's grid, and the box's food in the other grid.
   eng::GameObject* rifleCell = nullptr;
   eng::GameObject* foodCell = nullptr;
-  for (auto* cell : rt.FindObjectsOfType<game::GUIItemCollector>()) {
+  for (auto* cell : rt().FindObjectsOfType<game::GUIItemCollector>()) {
     if (!cell->Item || !cell->Item->Item) continue;
     if (cell->Type == "Inventory" && cell->Item->Item->ItemName == "Rifle" && cell->gameObject().GetComponent<game::TooltipTrigger>()) {
       rifleCell = &cell->gameObject();
@@ -147,24 +88,20 @@ TEST(InventoryWindow, TheScreenWithABoxOpenAndTheRiflesTooltip) {
   ASSERT_NE(rifleIcon, nullptr);
   EXPECT_TRUE(rifleIcon->enabled()) << "the cell shows the item's picture";
   EXPECT_EQ(rifleIcon->sprite.path, rifle->ImageSprite.path);
-  rt.GetModule<eng::ui::Gui>()->PointerMove(RectOf(*rifleCell).center());
-  step(12);  // past the hover delay
-  auto* details = rt.FindObjectOfType<game::TooltipDetails>();
+  rt().GetModule<eng::ui::Gui>()->PointerMove(RectOf(*rifleCell).center());
+  Step(12);  // past the hover delay
+  auto* details = rt().FindObjectOfType<game::TooltipDetails>();
   ASSERT_TRUE(details && details->Shown());
   EXPECT_EQ(details->Header->text, "Rifle");
 
-  const std::string path = "world_inventory_tooltip.png";
-  front->RequestScreenshot(path, 0.0);
-  step(1);
-  ASSERT_EQ(front->LastScreenshot(), path) << front->LastScreenshotError();
-  const Picture pic = Load(path);
+  const Picture pic = Shoot("world_inventory_tooltip.png");
   ASSERT_EQ(pic.w, kWidth);
   const eng::ui::Rect tip = RectOf(*details->Panel);
   const int tx = int(tip.x), ty = int(tip.y), tw = int(tip.width), th = int(tip.height);
-  EXPECT_GT(pic.Count(tx, ty, tx + tw, ty + th, TooltipDark), tw * th / 3) << "the tooltip's panel below the pointer";
-  EXPECT_GT(pic.Count(tx, ty, tx + tw, ty + th / 3, HeaderYellow), 15) << "its header, the item's name";
+  EXPECT_GT(pic.CountPixels(tx, ty, tx + tw, ty + th, TooltipDark), tw * th / 3) << "the tooltip's panel below the pointer";
+  EXPECT_GT(pic.CountPixels(tx, ty, tx + tw, ty + th / 3, HeaderYellow), 15) << "its header, the item's name";
   const eng::ui::Rect own = RectOf(*rifleCell), other = RectOf(*foodCell);
-  EXPECT_GT(pic.Count(int(other.x), int(other.y), int(other.xMax()), int(other.yMax()), CellBlue),
+  EXPECT_GT(pic.CountPixels(int(other.x), int(other.y), int(other.xMax()), int(other.yMax()), CellBlue),
             int(other.width * other.height) / 4)
       << "the box's cell in the right-hand grid";
   EXPECT_LT(own.x, kWidth / 2) << "the player's grid on the left";
@@ -172,12 +109,12 @@ TEST(InventoryWindow, TheScreenWithABoxOpenAndTheRiflesTooltip) {
 
   // A click on the open screen is the screen's: it does not take the pointer back for looking.
   input->MouseButton(0, true);
-  step(1);
+  Step(1);
   input->MouseButton(0, false);
-  step(2);
-  EXPECT_FALSE(game::MouseLock::MouseLocked(rt));
+  Step(2);
+  EXPECT_FALSE(game::MouseLock::MouseLocked(rt()));
   EXPECT_TRUE(screen->Opened());
-  rt.Shutdown();
+  
 }
 
 }  // namespace

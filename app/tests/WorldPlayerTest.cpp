@@ -29,6 +29,14 @@
 #include "items/ItemData.h"
 #include "network/DeathMatchMod.h"
 #include "network/PlayerSpawner.h"
+#include "items/ItemBackpack.h"
+#include "items/InventoryScreen.h"
+#include "items/ItemSpawner.h"
+#include "items/ItensAround.h"
+#include "engine/ui/Button.h"
+#include "items/ItemStocker.h"
+#include "items/MinerioDrop.h"
+#include "items/TreasureBox.h"
 
 namespace {
 
@@ -39,23 +47,133 @@ game::CharacterSystem* LocalBody(eng::Runtime& rt) {
   return nullptr;
 }
 
-TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+// A headless device with every module of the game, on the game's data (VK_TEST_LOG=1 shows its log).
+eng::RuntimeOptions GameOptions() {
   eng::RuntimeOptions options;
   options.dataDir = VK_DATA_DIR;
   options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
+  return options;
+}
+
+// As "varnoketh --scene WORLD" does: from the menu scene straight into a game alone.
+::testing::AssertionResult PlayAlone(eng::Runtime& rt, const char* world) {
   app::RegisterGameTypes();
   app::RegisterStartTypes();
   app::AddModules(rt, true);
-  // As "varnoketh --scene varnoketh" does: from the menu scene straight into a game alone.
   std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  if (!rt.scenes().LoadSceneNow("mainmenu", &error)) return ::testing::AssertionFailure() << error;
   rt.Step(0.02f);
   app::LaunchPlan plan;
   plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  plan.world = world;
+  if (!app::StartPlannedGame(rt, plan, &error)) return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
+}
+
+// PlayAlone in the world "varnoketh", then until the player's body is in and settled.
+game::CharacterSystem* EnterAlone(eng::Runtime& rt) {
+  EXPECT_TRUE(PlayAlone(rt, "varnoketh"));
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  return LocalBody(rt);
+}
+
+// Items lie at the houses, boxes and rocks stand about, coins pay, and a dead player leaves its things
+// in a backpack that the next pick-up empties.
+TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt);
+  ASSERT_NE(body, nullptr);
+
+  const auto spawners = rt.FindObjectsOfType<game::ItemSpawner>();
+  EXPECT_GE(spawners.size(), 8u);
+  for (game::ItemSpawner* spawner : spawners) {
+    ASSERT_EQ(spawner->itemList.size(), 1u) << spawner->gameObject().name;
+    const glm::vec3 item = spawner->itemList.front()->transform().position();
+    const glm::vec3 here = spawner->transform().position();
+    EXPECT_LE(glm::length(glm::vec2(item.x - here.x, item.z - here.z)), 1.5f) << spawner->gameObject().name;
+    EXPECT_NEAR(item.y, 0.1f, 0.05f) << "on the ground";
+  }
+  EXPECT_EQ(rt.FindObjectsOfType<game::TreasureBox>().size(), 4u);
+  const auto boxes = rt.FindObjectsOfType<game::ItemStocker>();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (game::ItemStocker* box : boxes) {
+    EXPECT_GT(box->inventory->UsedSlots(), 0) << "its starter items";
+    EXPECT_TRUE(rt.store().HasKey(box->StockID)) << "kept in the store";
+  }
+  const auto rocks = rt.FindObjectsOfType<game::MinerioDrop>();
+  EXPECT_EQ(rocks.size(), 4u);
+  for (game::MinerioDrop* rock : rocks) EXPECT_NE(rock->Stone->activeSelf(), rock->Iron->activeSelf());
+
+  // Standing by the gear in the row ahead: the list of items around shows a row for each.
+  body->transform().SetPosition(glm::vec3(0.0f, 0.0f, -8.5f));
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  auto* around = body->gameObject().GetComponentInChildren<game::ItensAround>();
+  ASSERT_NE(around, nullptr);
+  EXPECT_GE(around->_Itens.size(), 4u) << "the gear within reach";
+  ASSERT_NE(around->Canvas.Get(), nullptr);
+  EXPECT_EQ(around->Canvas->transform().childCount(), static_cast<int>(around->_Itens.size()));
+  game::GUIItemOnground* row = around->Canvas->transform().GetChild(0)->gameObject().GetComponent<game::GUIItemOnground>();
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->Nome.Get(), nullptr);
+  EXPECT_EQ(row->Nome->text, row->ItemDataInfo->ItemName);
+  // Its take button: the item comes into the inventory through the host and leaves the list.
+  const std::string taken = row->ItemDataInfo->ItemName;
+  const int slots = body->inventory->UsedSlots();
+  row->gameObject().GetComponent<eng::ui::Button>()->Press();
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_EQ(body->inventory->UsedSlots(), slots + 1) << taken;
+  body->transform().SetPosition(glm::vec3(3.0f, 0.0f, -16.0f));
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_TRUE(around->_Itens.empty()) << "walked away from them";
+
+  // A storage box opens in the inventory screen's container grid, and walking away closes it.
+  eng::GameObject* storage = rt.Find("Storage Box 1");
+  ASSERT_NE(storage, nullptr);
+  body->transform().SetPosition(storage->transform().position() + glm::vec3(0, 0, -1.5f));
+  rt.Step(0.02f);
+  body->Interactive(*storage);
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  game::InventoryScreen* screen = game::InventoryScreen::Of(rt);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_NE(screen->InventoryTrade.Get(), nullptr);
+  EXPECT_TRUE(screen->InventoryTrade->activeSelf()) << "the box's grid is open";
+  EXPECT_EQ(body->inventory->PeerTrade.Get(), storage->GetComponent<game::CharacterInventory>());
+  body->transform().SetPosition(storage->transform().position() + glm::vec3(0, 0, -6.0f));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(screen->InventoryTrade->activeSelf()) << "closed when the player walked away";
+  EXPECT_EQ(body->inventory->PeerTrade.Get(), nullptr);
+  screen->CloseInventory();
+  rt.Step(0.02f);
+
+  // A coin is the host's, and walking into it pays this device.
+  const int gold = rt.store().GetInt("Gold");
+  eng::GameObject* coin = rt.FindGameObjectsWithTag("Coin").front();
+  body->transform().SetPosition(coin->transform().position() - glm::vec3(0, 0.8f, 0));
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_GT(rt.store().GetInt("Gold"), gold) << "the coin paid";
+
+  // Death: the things it carried drop in a backpack where it fell.
+  body->transform().SetPosition(glm::vec3(3.0f, 0.0f, -12.0f));
+  rt.Step(0.02f);
+  const std::string carried = body->inventory->GetItemDataText();
+  ASSERT_GT(body->inventory->UsedSlots(), 0) << "the starter items";
+  body->ApplyDamage(255, {0, 0, 1}, -1, 0);
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  game::ItemBackpack* bag = rt.FindObjectOfType<game::ItemBackpack>();
+  ASSERT_NE(bag, nullptr);
+  EXPECT_EQ(bag->SyncItemdata, carried);
+  EXPECT_EQ(body->inventory->UsedSlots(), 0) << "what it carried is in the bag, not on the body as well";
+  EXPECT_LT(glm::length(bag->transform().position() - glm::vec3(3.0f, 0.0f, -12.0f)), 0.5f);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+
+TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 150; ++i) rt.Step(0.02f);  // the body settles and its record is applied
 
@@ -92,7 +210,11 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   // The gear lies in a row just ahead; the rifle comes into the hands when it is taken.
   game::ItemData* rifle = nullptr;
   for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
-    if (item->ItemName == "Rifle") rifle = item;
+    // The one in the row ahead (the houses' spawners leave rifles about too).
+    if (item->ItemName == "Rifle" && (!rifle || glm::length(item->transform().position() - start) <
+                                                    glm::length(rifle->transform().position() - start))) {
+      rifle = item;
+    }
   }
   ASSERT_NE(rifle, nullptr);
   EXPECT_LT(glm::length(rifle->transform().position() - start), 8.0f) << "near where the player starts";
@@ -129,21 +251,9 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
 // inventory; the car counter sells the car once, and its spawn button brings it out.
 // The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
 TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 100; ++i) rt.Step(0.02f);
   game::CharacterSystem* body = LocalBody(rt);
@@ -166,21 +276,9 @@ TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
 }
 
 TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 150; ++i) rt.Step(0.02f);
   game::CharacterSystem* body = LocalBody(rt);
@@ -254,21 +352,9 @@ TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
 // The death-match arena of the world list: no body until a team is picked; team 2 comes in at the
 // point numbered 1.
 TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "deathmatch";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "deathmatch"));
   game::DeathMatchMod* mode = nullptr;
   for (int i = 0; i < 300 && !mode; ++i) {
     rt.Step(0.02f);

@@ -8,127 +8,62 @@
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
 
-#include "app/GameStart.h"
-#include "app/GameTypes.h"
+#include "app/tests/WorldWindowFixture.h"
 #include "characters/AfterDeadHUD.h"
 #include "characters/CharacterSystem.h"
+#include "core/PanelsManager.h"
+#include "items/GUICraftListLoader.h"
+#include "items/Workbench.h"
 #include "characters/FPSWeaponEquipment.h"
 #include "characters/PlayerView.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/window/WindowModule.h"
-#include "engine/window/tests/VirtualDisplay.h"
 #include "items/CharacterInventory.h"
-#include "items/GUICraftListLoader.h"
 #include "items/ItemData.h"
-#include "items/Workbench.h"
-#include "core/PanelsManager.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
+constexpr int kWidth = 640;  // the fixture's window
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  // Pixels in the box (fractions of the picture) for which `is` holds.
-  int Count(float x0, float y0, float x1, float y1, const std::function<bool(int, int, int)>& is) const {
-    int n = 0;
-    for (int y = int(y0 * h); y < int(y1 * h); ++y) {
-      for (int x = int(x0 * w); x < int(x1 * w); ++x) {
-        const unsigned char* p = &rgb[(size_t(y) * w + x) * 3];
-        n += is(p[0], p[1], p[2]) ? 1 : 0;
-      }
-    }
-    return n;
-  }
-};
-
-Picture Load(const std::string& path) {
-  Picture pic;
-  int channels = 0;
-  unsigned char* data = stbi_load(path.c_str(), &pic.w, &pic.h, &channels, 3);
-  if (data) pic.rgb.assign(data, data + size_t(pic.w) * pic.h * 3);
-  if (data) stbi_image_free(data);
-  return pic;
-}
+using app::testing::Picture;
 
 bool NearWhite(int r, int g, int b) { return r > 200 && g > 200 && b > 200; }
 bool GunDark(int r, int g, int b) { return r < 60 && g < 60 && b < 60; }
 // The body's own colour, brighter than the grass it stands on.
 bool BodyGreen(int r, int g, int b) { return g > 150 && g > r + 30 && g > b + 30; }
 
-TEST(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
-  eng::VirtualDisplay display(800, 600);
-  if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::AddModules(rt, false);
-  eng::FrontEndOptions view;
-  view.window.width = kWidth;
-  view.window.height = kHeight;
-  view.window.vsync = false;
-  std::string error;
-  eng::WindowModule* front = eng::WindowModule::Attach(rt, view, &error);
-  ASSERT_NE(front, nullptr) << error;
-  auto step = [&](int frames) {
-    for (int i = 0; i < frames; ++i) rt.Step(1.0f / 30.0f);
-  };
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  step(1);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
-  game::CharacterSystem* body = nullptr;
-  for (int i = 0; i < 300 && !body; ++i) {
-    step(1);
-    for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
-      if (c->IsMine) body = c;
-    }
-  }
-  ASSERT_NE(body, nullptr);
-  step(20);
-  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
-    if (item->ItemName == "Rifle") body->inventory->AddItemByItemData(item, 1, -1, -1);
-  }
-  step(40);  // the hand slot eases into place
-  ASSERT_NE(body->inventory->FPSEquipment.Get(), nullptr);
-  ASSERT_NE(body->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>(), nullptr);
+class WorldWindow : public app::testing::WorldWindowFixture {};
 
-  auto shoot = [&](const std::string& path) {
-    front->RequestScreenshot(path, 0.0);
-    step(1);
-    EXPECT_EQ(front->LastScreenshot(), path) << front->LastScreenshotError();
-    return Load(path);
-  };
-  const Picture first = shoot("world_first_person.png");
+TEST_F(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
+  for (game::ItemData* item : rt().FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Rifle") body()->inventory->AddItemByItemData(item, 1, -1, -1);
+  }
+  Step(40);  // the hand slot eases into place
+  ASSERT_NE(body()->inventory->FPSEquipment.Get(), nullptr);
+  ASSERT_NE(body()->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>(), nullptr);
+
+  const Picture first = Shoot("world_first_person.png");
   ASSERT_EQ(first.w, kWidth);
   EXPECT_GT(first.Count(0.45f, 0.42f, 0.55f, 0.58f, NearWhite), 20) << "the crosshair in the middle";
   EXPECT_GT(first.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark), 400) << "the rifle at the lower right";
 
-  auto* input = rt.GetModule<eng::Input>();
+  auto* input = rt().GetModule<eng::Input>();
   input->KeyDown(eng::Key::V);
-  step(1);
+  Step(1);
   input->KeyUp(eng::Key::V);
-  step(30);
-  ASSERT_TRUE(body->gameObject().GetComponent<game::PlayerView>()->ThirdView);
-  const Picture third = shoot("world_third_person.png");
+  Step(30);
+  ASSERT_TRUE(body()->gameObject().GetComponent<game::PlayerView>()->ThirdView);
+  const Picture third = Shoot("world_third_person.png");
   ASSERT_EQ(third.w, kWidth);
-  // Left of the middle, low down: grass in first person, the body itself from behind the shoulder.
+  // Left of the middle, low down: grass in first person, the body() itself from behind the shoulder.
   EXPECT_GT(third.Count(0.3f, 0.5f, 0.5f, 1.0f, BodyGreen), first.Count(0.3f, 0.5f, 0.5f, 1.0f, BodyGreen) * 5 + 1000)
-      << "the body from behind the shoulder, not seen in first person";
+      << "the body() from behind the shoulder, not seen in first person";
   EXPECT_LT(third.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark), first.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark) / 2)
       << "the hands' rifle is gone from the lower right";
-  rt.Shutdown();
+  
 }
 
 bool HealthRed(int r, int g, int b) { return r > 170 && g < 80 && b < 80; }
@@ -141,49 +76,9 @@ bool DeathRed(int r, int g, int b) { return r > g + 25 && r > b + 25; }
 // gold top right, the workbench's crafting screen, and then the death screen over the world counting
 // down to the respawn. The pictures stay beside the test as world_hud.png, world_crafting.png and
 // world_death_screen.png.
-TEST(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) {
-  eng::VirtualDisplay display(800, 600);
-  if (!display.ok()) GTEST_SKIP() << "no virtual display: " << display.why();
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = eng::LogLevel::Off;
-  eng::Runtime rt(options);
-  eng::Runtime::Scope scope(rt);
-  app::AddModules(rt, false);
-  eng::FrontEndOptions view;
-  view.window.width = kWidth;
-  view.window.height = kHeight;
-  view.window.vsync = false;
-  std::string error;
-  eng::WindowModule* front = eng::WindowModule::Attach(rt, view, &error);
-  ASSERT_NE(front, nullptr) << error;
-  auto step = [&](int frames) {
-    for (int i = 0; i < frames; ++i) rt.Step(1.0f / 30.0f);
-  };
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  step(1);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
-  game::CharacterSystem* body = nullptr;
-  for (int i = 0; i < 300 && !body; ++i) {
-    step(1);
-    for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
-      if (c->IsMine) body = c;
-    }
-  }
-  ASSERT_NE(body, nullptr);
-  step(45);  // the gold display shows after the first second
-  auto shoot = [&](const std::string& path) {
-    front->RequestScreenshot(path, 0.0);
-    step(1);
-    EXPECT_EQ(front->LastScreenshot(), path) << front->LastScreenshotError();
-    return Load(path);
-  };
-  const Picture hud = shoot("world_hud.png");
+TEST_F(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) {
+  Step(45);  // the gold display shows after the first second
+  const Picture hud = Shoot("world_hud.png");
   ASSERT_EQ(hud.w, kWidth);
   // The three rows sit along the bottom of the screen, left to right.
   EXPECT_GT(hud.Count(0.0f, 0.8f, 0.33f, 1.0f, HealthRed), 150) << "the health row: icon and bar";
@@ -193,21 +88,21 @@ TEST(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) 
   EXPECT_GT(hud.Count(0.7f, 0.0f, 1.0f, 0.2f, GoldYellow), 10) << "the gold top right";
 
   // At the workbench: the crafting screen in the middle, a recipe opened with its ingredients.
-  eng::GameObject* bench = rt.Find("Workbench");
+  eng::GameObject* bench = rt().Find("Workbench");
   ASSERT_NE(bench, nullptr);
-  bench->GetComponent<game::Workbench>()->PickupLocal(eng::Ref<eng::GameObject>(&body->gameObject()));
+  bench->GetComponent<game::Workbench>()->PickupLocal(eng::Ref<eng::GameObject>(&body()->gameObject()));
   // Standing at it, so it stays open.
   const glm::vec3 at = bench->transform().position();
-  body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.5f));
-  step(2);
-  auto* list = rt.FindObjectOfType<game::GUICraftListLoader>();
+  body()->transform().SetPosition(glm::vec3(at.x, body()->transform().position().y, at.z - 1.5f));
+  Step(2);
+  auto* list = rt().FindObjectOfType<game::GUICraftListLoader>();
   ASSERT_NE(list, nullptr) << "the crafting screen is open";
-  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>(true)) {
-    if (item->ItemName == "Canned Food" || item->ItemName == "Water") body->inventory->AddItemByItemData(item, 1, -1, -1);
+  for (game::ItemData* item : rt().FindObjectsOfType<game::ItemData>(true)) {
+    if (item->ItemName == "Canned Food" || item->ItemName == "Water") body()->inventory->AddItemByItemData(item, 1, -1, -1);
   }
   list->SelectCraft(1, nullptr);  // the medkit
-  step(2);
-  const Picture craft = shoot("world_crafting.png");
+  Step(2);
+  const Picture craft = Shoot("world_crafting.png");
   ASSERT_EQ(craft.w, kWidth);
   auto panelDark = [](int r, int g, int b) { return r < 70 && g < 80 && b < 70 && g >= r; };
   EXPECT_GT(craft.Count(0.35f, 0.2f, 0.65f, 0.8f, panelDark), int(0.3f * 0.6f * 0.3f * craft.w * craft.h * 0.5f))
@@ -217,15 +112,15 @@ TEST(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) 
       << "the ingredients held, in green";
   EXPECT_LT(craft.Count(0.47f, 0.45f, 0.53f, 0.55f, NearWhite), 5) << "no crosshair over the screen";
   list->gameObject().GetComponentInParent<game::PanelsManager>()->ClosePanelByName("Craft");
-  step(2);
+  Step(2);
 
-  body->ApplyDamage(255, {0, 0, 1}, -1, 0);
-  step(65);  // two seconds into the countdown
-  auto* screen = rt.FindObjectOfType<game::AfterDeadHUD>();
+  body()->ApplyDamage(255, {0, 0, 1}, -1, 0);
+  Step(65);  // two seconds into the countdown
+  auto* screen = rt().FindObjectOfType<game::AfterDeadHUD>();
   ASSERT_NE(screen, nullptr) << "the death screen is open";
   ASSERT_NE(screen->SpawnText.Get(), nullptr);
   EXPECT_EQ(screen->SpawnText->text, "respawn in 7 second");
-  const Picture dead = shoot("world_death_screen.png");
+  const Picture dead = Shoot("world_death_screen.png");
   ASSERT_EQ(dead.w, kWidth);
   const float middle = dead.Count(0.2f, 0.2f, 0.8f, 0.8f, DeathRed) / (0.36f * dead.w * dead.h);
   EXPECT_GT(middle, 0.6f) << "the red veil over the world";
@@ -234,7 +129,6 @@ TEST(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) 
   EXPECT_GT(dead.Count(0.3f, 0.4f, 0.7f, 0.5f, NearWhite), 60) << "the countdown";
   EXPECT_GT(dead.Count(0.2f, 0.65f, 0.8f, 0.8f, [](int r, int g, int b) { return r > 150 && g > 110 && b < 80; }), 2000)
       << "the revive offer's button";
-  rt.Shutdown();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
+#include "engine/ui/Ui.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemManager.h"
 #include "items/ItemTypes.h"
@@ -45,6 +46,7 @@ inline void RegisterCharacterTestTypes() {
   eng::RegisterRenderTypes();
   eng::RegisterAudioTypes();
   eng::RegisterAnimTypes();
+  eng::ui::RegisterUiTypes();  // the player kinds carry the row template of the items around them
   RegisterCoreTypes();
   RegisterEconomyTypes();  // the player kinds carry their gold
   RegisterItemTypes();
@@ -57,7 +59,9 @@ struct CharacterDevice {
   eng::Audio* audio = nullptr;
   GameManager* manager = nullptr;
 
-  CharacterDevice(eng::net::MemoryNetwork& network, const std::string& userId) : rt(Options(userId)) {
+  // `storePath` empty: a store in memory; otherwise that file (a device that restarts keeps it).
+  CharacterDevice(eng::net::MemoryNetwork& network, const std::string& userId, const std::string& storePath = "")
+      : rt(Options(userId, storePath)) {
     eng::Runtime::Scope scope(rt);
     net = &rt.AddModule<eng::net::NetworkSystem>(rt);
     rt.AddModule<eng::PhysicsWorld>(rt);
@@ -74,9 +78,10 @@ struct CharacterDevice {
     Quarnel(rt).gameManager = manager;
   }
 
-  static eng::RuntimeOptions Options(const std::string& name) {
+  static eng::RuntimeOptions Options(const std::string& name, const std::string& storePath = "") {
     RegisterCharacterTestTypes();
     eng::RuntimeOptions o;
+    o.storePath = storePath;
     o.dataDir = VK_DATA_DIR;
     o.deviceName = name;
     o.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
@@ -104,8 +109,8 @@ class CharacterMatch {
   static constexpr int kPort = 7799;
   std::unique_ptr<CharacterDevice> host, client;
 
-  explicit CharacterMatch(bool withClient = true, const char* world = kWorld) {
-    host = std::make_unique<CharacterDevice>(network_, "host-device");
+  explicit CharacterMatch(bool withClient = true, const char* world = kWorld, const std::string& hostStore = "") {
+    host = std::make_unique<CharacterDevice>(network_, "host-device", hostStore);
     EXPECT_TRUE(host->net->StartHost("host", kPort, 4));
     EXPECT_TRUE(host->net->ServerChangeScene(world));
     Step(3);

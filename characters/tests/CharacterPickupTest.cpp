@@ -170,7 +170,7 @@ TEST_F(CharacterPickup, OpeningStorageLinksBothInventoriesAndRecordsTheAccess) {
 // A backpack on the ground with one text of contents.
 struct BackpackProbe : eng::Behaviour, BackpackContents {
   VK_COMPONENT(BackpackProbe)
-  std::string SyncItemdata() const override { return text; }
+  std::string ContentsText() const override { return text; }
   std::string text;
 };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Image.h"
+
 #include "characters/MouseLock.h"
 #include "engine/input/Input.h"
 #include "items/ContainerAccess.h"
@@ -393,7 +395,15 @@ TEST_F(InventoryScreens, TheQuickBarTakesShortcutsAndItsKeysChangeTheHeldItem) {
   Drag(CentreOf("QuickBar/Slot 1"), CentreOf("QuickBar/Slot 2"));
   EXPECT_EQ(ammo->Shortcut, 0);
   EXPECT_EQ(rifle->Shortcut, 1);
-  EXPECT_EQ(Part("QuickBar/Slot 2/Name")->GetComponent<eng::ui::Text>()->text, "Rifle");
+  // Slot 2 now shows the rifle: its picture, or its name for an item without one.
+  const auto* slotIcon = Part("QuickBar/Slot 2/Icon")->GetComponent<eng::ui::Image>();
+  const std::string& rifleIcon = a.world->Item(kRifle)->ImageSprite.path;
+  if (rifleIcon.empty()) {
+    EXPECT_EQ(Part("QuickBar/Slot 2/Name")->GetComponent<eng::ui::Text>()->text, "Rifle");
+  } else {
+    ASSERT_NE(slotIcon, nullptr);
+    EXPECT_EQ(slotIcon->sprite.path, rifleIcon);
+  }
 
   // While the count dialog has the keyboard, a digit is text, not a quick-bar key.
   Dialog().Panel->SetActive(true);
