@@ -12,6 +12,7 @@
 #include "items/GUICraft.h"
 #include "items/GUICrafting.h"
 #include "items/GUIItemData.h"
+#include "items/ItemCooker.h"
 #include "items/ItemCrafterManager.h"
 #include "app/GameStart.h"
 #include "app/GameTypes.h"
@@ -96,7 +97,11 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
     EXPECT_NEAR(item.y, 0.1f, 0.05f) << "on the ground";
   }
   EXPECT_EQ(rt.FindObjectsOfType<game::TreasureBox>().size(), 4u);
-  const auto boxes = rt.FindObjectsOfType<game::ItemStocker>();
+  // The storage boxes (the cooking place opens the same way, empty).
+  std::vector<game::ItemStocker*> boxes;
+  for (game::ItemStocker* stock : rt.FindObjectsOfType<game::ItemStocker>()) {
+    if (!stock->gameObject().GetComponent<game::ItemCooker>()) boxes.push_back(stock);
+  }
   ASSERT_EQ(boxes.size(), 2u);
   for (game::ItemStocker* box : boxes) {
     EXPECT_GT(box->inventory->UsedSlots(), 0) << "its starter items";
@@ -375,23 +380,6 @@ TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
   EXPECT_LT(glm::length(glm::vec2(body->transform().position().x - point.x, body->transform().position().z - point.z)), 0.5f);
   for (int i = 0; i < 10; ++i) rt.Step(0.02f);
   EXPECT_FALSE(mode->ChoiceOpen()) << "the buttons go with a living body";
-}
-
-// The same start, for the tests below: the player's body once it stands in the world.
-game::CharacterSystem* EnterAlone(eng::Runtime& rt) {
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  EXPECT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  EXPECT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
-  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
-  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
-  return LocalBody(rt);
 }
 
 eng::RuntimeOptions WorldOptions() {
