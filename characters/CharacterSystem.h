@@ -61,6 +61,11 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   static constexpr float kShotOriginSlack = 3.0f;
   static constexpr float kMaxAttackReach = 1000.0f;
   static constexpr float kThrowSlack = 3.0f;
+  // How much farther than a placing tool's reach from the body a client may place (the camera sits
+  // above the feet, and the body moves between position samples), and how close to the asked point
+  // the accepting placing area must be.
+  static constexpr float kPlaceSlack = 2.5f;
+  static constexpr float kPlaceAreaProbe = 0.3f;
   // Each frame a remote body closes this share of the gap to its interpolated target.
   static constexpr float kEase = 0.6f;
 
@@ -179,6 +184,7 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   void RpcdoOverlapDamage(glm::vec3 origin, glm::vec3 direction, uint8_t damage, float distance, float dot,
                           int32_t id, uint8_t team);
   void CmdRequestThrowObject(glm::vec3 position, glm::quat rotation, std::string itemID, glm::vec3 force);
+  void CmdRequestSpawnObject(glm::vec3 position, glm::quat rotation, std::string itemID, std::string itemData);
 
   // ---- virtual operations added to the damage model's
   virtual void PlayAttackAnimation(bool attacking, int attacktype) {}
@@ -259,6 +265,7 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
     eng::net::Cmd(t, "CmddoOverlapDamage", &CharacterSystem::CmddoOverlapDamage);
     eng::net::Rpc(t, "RpcdoOverlapDamage", &CharacterSystem::RpcdoOverlapDamage);
     eng::net::Cmd(t, "CmdRequestThrowObject", &CharacterSystem::CmdRequestThrowObject);
+    eng::net::Cmd(t, "CmdRequestSpawnObject", &CharacterSystem::CmdRequestSpawnObject);
     t.Method("PickupItemCallback", &CharacterSystem::PickupItemCallback);
     t.Method("PickupItemBackpackCallback", &CharacterSystem::PickupItemBackpackCallback);
     t.Method("PickupStockCallback", &CharacterSystem::PickupStockCallback);
@@ -296,6 +303,7 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   glm::vec3 previousPosition{0.0f};
   bool warnedNoPresets = false;
   RateGate shotGate;  // host: a client's gun shots kept to the held gun's FireRate
+  RateGate placeGate;  // host: a client's placements kept to the held tool's FireRate
 };
 
 }  // namespace game

@@ -22,6 +22,7 @@
 #include "network/NetworkTypes.h"
 #include "persistence/CharacterSaveLink.h"
 #include "persistence/PlayerSave.h"
+#include "persistence/SceneSave.h"
 
 namespace game {
 
@@ -52,6 +53,7 @@ void RegisterCoreTypes() {
   eng::RegisterType<GUICharacterPresetLoader>();
   eng::RegisterType<GUICharacterPreset>();
   eng::RegisterType<PlayerSave>();
+  eng::RegisterType<SceneSave>();
   eng::RegisterType<CharacterSaveLink>();
   RegisterNetworkTypes();
 }

@@ -1,9 +1,15 @@
 #include "items/ItemManager.h"
 
 #include "characters/FPSItemEquipment.h"
+#include "characters/RaySeams.h"
+#include "core/Quarnel.h"
+#include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/scene/GameObject.h"
+#include "items/FPSItemPlacing.h"
 #include "items/ItemData.h"
+#include "items/ObjectPlacing.h"
+#include "network/GameNetwork.h"
 
 namespace game {
 
@@ -65,6 +71,27 @@ void ItemManager::Awake() {
   }
 }
 
+namespace {
+
+// A placing tool's object learns which item placed it: the placeholder and what it stands for, or
+// the placed object itself.
+void StampPlaced(FPSItemEquipment& view, const std::string& itemId) {
+  auto* tool = dynamic_cast<FPSItemPlacing*>(&view);
+  eng::GameObject* placed = tool ? tool->Item.Get() : nullptr;
+  if (!placed) return;
+  if (auto* spawn = placed->GetComponent<ObjectSpawn>()) {
+    spawn->ItemID = itemId;
+    eng::GameObject* real = spawn->Item.Get();
+    if (auto* placing = real ? real->GetComponent<ObjectPlacing>() : nullptr) placing->ItemID = itemId;
+  }
+  if (auto* placing = placed->GetComponent<ObjectPlacing>()) placing->ItemID = itemId;
+}
+
+// Whether the template is a networked object.
+bool Networked(const eng::Template& t) { return t && t.Get()->GetComponent<eng::net::NetworkIdentity>(); }
+
+}  // namespace
+
 void ItemManager::AssignIdentifiers() {
   ItemEquipments.clear();
   ItemEquipments.reserve(ItemsList.size());
@@ -76,6 +103,7 @@ void ItemManager::AssignIdentifiers() {
       view->ItemID = item->ItemID;
       view->ItemIndex = i;
       ItemEquipments[i] = view;
+      StampPlaced(*view, item->ItemID);
     }
   }
 }
@@ -94,6 +122,47 @@ void ItemManager::Start() {
       }
     }
   }
+  // What placing and throwing tools make is created by the host too.
+  for (const auto& entry : ItemsList) {
+    FPSItemEquipment* view = entry ? entry->FPSView() : nullptr;
+    if (!view) continue;
+    if (auto* tool = dynamic_cast<FPSItemPlacing*>(view); tool && Networked(tool->Item)) net->RegisterSpawnable(tool->Item);
+    if (auto* throwable = dynamic_cast<ThrowableItem*>(view)) {
+      const eng::Template thrown = throwable->ThrownObject();
+      if (Networked(thrown)) net->RegisterSpawnable(thrown);
+    }
+  }
+}
+
+eng::Template ItemManager::PlacedTemplate(const std::string& itemid) const {
+  ItemData* item = GetItemDataByID(itemid);
+  auto* tool = item ? dynamic_cast<FPSItemPlacing*>(item->FPSView()) : nullptr;
+  return tool ? tool->Item : eng::Template{};
+}
+
+eng::GameObject* ItemManager::SpawnPlaced(const std::string& itemid, const std::string& itemuid,
+                                          const glm::vec3& position, const glm::quat& rotation) {
+  const eng::Template placed = PlacedTemplate(itemid);
+  GameNetwork* network = Quarnel(runtime()).gameNetwork.Get();
+  if (!placed || !network) return nullptr;
+  // The identity is set before the object is spawned, so every client hears it with the object.
+  return network->RequestSpawnObject(placed, position, rotation, [&](eng::GameObject& obj) {
+    if (auto* placing = obj.GetComponent<ObjectPlacing>()) {
+      placing->ItemID = itemid;
+      placing->ItemUID = itemuid.empty() ? placing->GetUniqueID() : itemuid;
+    }
+    return true;
+  });
+}
+
+eng::GameObject* ItemManager::PlacingObject(const std::string& itemid, const glm::vec3& position,
+                                            const glm::vec3& normal) {
+  return SpawnPlaced(itemid, "", position, FPSItemPlacing::LookAlong(normal));
+}
+
+eng::GameObject* ItemManager::DirectPlacingObject(const std::string& itemid, const std::string& itemuid,
+                                                  const glm::vec3& position, const glm::quat& rotation) {
+  return SpawnPlaced(itemid, itemuid, position, rotation);
 }
 
 }  // namespace game

@@ -34,6 +34,16 @@ class ItemManager : public eng::Behaviour {
   FPSItemEquipment* GetFPSitem(int position) const;
   int Count() const { return static_cast<int>(ItemsList.size()); }
 
+  // Host: builds the placed object of a placing item and spawns it everywhere; nothing for an
+  // identifier no item has, or an item that places nothing. PlacingObject turns the object's forward
+  // along `normal` and gives it a fresh unique id; DirectPlacingObject re-creates a stored one with its
+  // rotation and unique id (a fresh one when the stored id is empty).
+  eng::GameObject* PlacingObject(const std::string& itemid, const glm::vec3& position, const glm::vec3& normal);
+  eng::GameObject* DirectPlacingObject(const std::string& itemid, const std::string& itemuid, const glm::vec3& position,
+                                       const glm::quat& rotation);
+  // The object a placing item builds; empty when the item is missing or places nothing.
+  eng::Template PlacedTemplate(const std::string& itemid) const;
+
   // Identifiers are assigned here, before any other component looks an item up.
   void Awake() override;
   // Registers every catalogue item with the multiplayer layer as an object the host may spawn.
@@ -46,6 +56,8 @@ class ItemManager : public eng::Behaviour {
 
  private:
   void AssignIdentifiers();
+  eng::GameObject* SpawnPlaced(const std::string& itemid, const std::string& itemuid, const glm::vec3& position,
+                               const glm::quat& rotation);
 };
 
 }  // namespace game

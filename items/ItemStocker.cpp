@@ -11,6 +11,7 @@
 #include "items/CharacterInventory.h"
 #include "items/ContainerAccess.h"
 #include "items/InventoryText.h"
+#include "items/ObjectPlacing.h"
 #include "items/PlayerHUDCanvas.h"
 #include "items/InventoryScreen.h"
 #include "items/WorldSpawn.h"
@@ -25,6 +26,8 @@ eng::Routine DestroyLater(ItemStocker& stocker, float delay);
 
 void ItemStocker::Start() {
   inventory = gameObject().GetComponent<CharacterInventory>();
+  placing = gameObject().GetComponent<ObjectPlacing>();
+  if (placing) StockID = placing->ItemUID.Get();
   runtime().log().Debug("DATATEXT" + (Stored() ? runtime().store().GetString(StockID) : std::string()));
   if (DecidesWorld(runtime())) LoadStock();
 }

@@ -18,6 +18,7 @@ namespace game {
 
 class CharacterInventory;
 class CharacterSystem;
+class ObjectPlacing;
 
 class ItemStocker : public eng::net::NetworkBehaviour, public StockHolder {
  public:
@@ -25,6 +26,8 @@ class ItemStocker : public eng::net::NetworkBehaviour, public StockHolder {
   // Empty keeps the contents out of the store (they last as long as the world runs).
   std::string StockID = "mybox";
   eng::Ref<CharacterInventory> inventory;
+  // A placed container's identity: it keeps its contents under its own unique id.
+  eng::Ref<ObjectPlacing> placing;
   int32_t updateTemp = 0;
   bool stockLoaded = false;
   float DistanceLimit = 2.0f;

@@ -1,7 +1,14 @@
 #include "items/ItemTypes.h"
 
 #include "characters/FPSItemEquipment.h"
+#include "engine/scene/Terrain.h"
 #include "items/CharacterInventory.h"
+#include "items/DoorFrame.h"
+#include "items/FPSItemPlacing.h"
+#include "items/ObjectPlacing.h"
+#include "items/ObjectTrigger.h"
+#include "items/PlacingArea.h"
+#include "items/TreesManager.h"
 #include "items/DetectarObjetos_Tesk.h"
 #include "characters/ValueBar.h"
 #include "items/GUICraft.h"
@@ -55,6 +62,16 @@ void RegisterItemTypes() {
   eng::RegisterType<GUIItemDataNeed>();
   eng::RegisterType<Workbench>();
   eng::RegisterType<ValueBar>();
+  eng::RegisterType<PlacingArea>();
+  eng::RegisterType<ObjectPlacing>();
+  eng::RegisterType<ObjectSpawn>();
+  eng::RegisterType<FPSItemPlacing>();
+  eng::RegisterType<ObjectTrigger>();
+  eng::RegisterType<DoorOpener>();
+  eng::RegisterType<DoorFrame>();
+  eng::RegisterType<eng::Terrain>();
+  eng::RegisterType<TreesManager>();
+  eng::RegisterType<TreeHitRelay>();
   // Items and containers in the world.
   eng::RegisterType<ItemBackpack>();
   eng::RegisterType<CharacterItemDroper>();

@@ -300,6 +300,12 @@ eng::GameObject* GameNetwork::RequestSpawnObject(const eng::Template& prefab, co
   return CreateAndSpawn("RequestSpawnObject", prefab, position, rotation, nullptr);
 }
 
+eng::GameObject* GameNetwork::RequestSpawnObject(const eng::Template& prefab, const glm::vec3& position,
+                                                 const glm::quat& rotation,
+                                                 const std::function<bool(eng::GameObject&)>& prepare) {
+  return CreateAndSpawn("RequestSpawnObject", prefab, position, rotation, prepare);
+}
+
 eng::GameObject* GameNetwork::RequestSpawnItem(const eng::Template& prefab, int numtag, int num,
                                                const glm::vec3& position, const glm::quat& rotation) {
   // A copy worth nothing or less than nothing would take items away from whoever picks it up.

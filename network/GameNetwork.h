@@ -69,6 +69,9 @@ class GameNetwork : public eng::net::NetworkManager {
   // none (with a log line) off the host, for a missing template, or when the object cannot be
   // spawned (it is then removed again, so the host never keeps a copy the clients lack).
   eng::GameObject* RequestSpawnObject(const eng::Template& prefab, const glm::vec3& position, const glm::quat& rotation);
+  // The same, with `prepare` run on the new object before it is spawned (false undoes the creation).
+  eng::GameObject* RequestSpawnObject(const eng::Template& prefab, const glm::vec3& position, const glm::quat& rotation,
+                                      const std::function<bool(eng::GameObject&)>& prepare);
   // An item copy carrying `num` of the item (at least 1) and its tag.
   eng::GameObject* RequestSpawnItem(const eng::Template& prefab, int numtag, int num, const glm::vec3& position,
                                     const glm::quat& rotation);

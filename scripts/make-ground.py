@@ -66,6 +66,7 @@ def main():
         "components": [
             {"type": "MeshRenderer", "Mesh": "HeightField", "Color": "#FFFFFF", "Terrain": field},
             {"type": "TerrainCollider", "Size": field["Size"], "Resolution": RESOLUTION, "Heights": heights},
+            {"type": "PlacingArea"},  # players build on the ground
         ],
         "children": walls,
     }

@@ -79,7 +79,8 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
                player_list_text:network/fuzz/corpus/player_list_text \
                services_requests:engine/services/fuzz/corpus/services_requests \
                services_answers:engine/services/fuzz/corpus/services_answers \
-               character_list:persistence/fuzz/corpus/character_list; do
+               character_list:persistence/fuzz/corpus/character_list \
+               scene_save_text:persistence/fuzz/corpus/scene_save_text; do
     IFS=: read -r target corpus extra <<<"$entry"
     work=$(mktemp -d)
     log="$work.log"

@@ -22,12 +22,16 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Terrain.h"
+#include "engine/scene/Transform.h"
 #include "items/CharacterInventory.h"
 #include "economy/GoldWallet.h"
 #include "economy/NPCStore.h"
 #include "economy/StoreTiles.h"
 #include "engine/store/KeyValueStore.h"
+#include "items/DoorFrame.h"
 #include "items/ItemData.h"
+#include "items/TreesManager.h"
 #include "network/DeathMatchMod.h"
 #include "network/PlayerSpawner.h"
 #include "items/ItemBackpack.h"
@@ -174,6 +178,32 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
+
+// What is worn shows where it is worn: the helmet on the head, the armour on the chest, the boots
+// on the feet.
+TEST(WorldPlayer, WornGearSitsWhereItBelongs) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt);
+  ASSERT_NE(body, nullptr);
+  const struct {
+    const char* item;
+    const char* point;
+  } worn[] = {{"Helmet", "Model/Head"}, {"Armour", "Model/Chest"}, {"Boots", "Model/Feet"}};
+  for (const auto& w : worn) {
+    SCOPED_TRACE(w.item);
+    game::ItemData* item = nullptr;
+    for (game::ItemData* i : rt.FindObjectsOfType<game::ItemData>()) {
+      if (i->ItemName == w.item) item = i;
+    }
+    ASSERT_NE(item, nullptr) << "lies in the row ahead";
+    body->inventory->AddItemByItemData(item, 1, -1, -1);
+    for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+    eng::Transform* point = body->transform().Find(w.point);
+    ASSERT_NE(point, nullptr);
+    EXPECT_GT(point->childCount(), 0) << "the worn copy hangs on " << w.point;
+  }
+}
 
 TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   eng::Runtime rt(GameOptions());
@@ -516,6 +546,88 @@ TEST(WorldPlayer, TheWorkbenchOpensTheCraftingScreenAndARecipeIsMade) {
   EXPECT_EQ(pot->GetItemNum(food), 2) << "one food and one water cook into two food";
   EXPECT_EQ(pot->GetItemNum(water), 0);
   EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  eng::Runtime rt(options);
+  eng::Runtime::Scope scope(rt);
+  app::RegisterGameTypes();
+  app::RegisterStartTypes();
+  app::AddModules(rt, true);
+  std::string error;
+  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+  rt.Step(0.02f);
+  app::LaunchPlan plan;
+  plan.kind = app::LaunchKind::Single;
+  plan.world = "varnoketh";
+  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
+  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
+  game::CharacterSystem* body = LocalBody(rt);
+  ASSERT_NE(body, nullptr);
+  // The gate by the start: the interaction in front of its door opens it for everyone, and closes it.
+  eng::GameObject* gate = rt.Find("Gate");
+  ASSERT_NE(gate, nullptr);
+  auto* door = gate->GetComponent<game::DoorFrame>();
+  ASSERT_NE(door, nullptr);
+  const glm::vec3 leaf = rt.Find("Gate/Hinge/Leaf")->transform().position();
+  body->transform().SetPosition(glm::vec3(leaf.x, body->transform().position().y, leaf.z - 1.5f));
+  rt.Step(0.02f);
+  const glm::vec3 eye = body->transform().position() + glm::vec3(0, 1.5f, 0);
+  body->Interactive(eye, glm::normalize(leaf - eye));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_TRUE(door->IsOpen.Get()) << "the gate opens";
+  EXPECT_GT(std::abs(glm::angle(rt.Find("Gate/Hinge")->transform().localRotation())), 1.0f) << "its door has swung";
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  // The open door stands elsewhere: the player turns to it.
+  const glm::vec3 swung = rt.Find("Gate/Hinge/Leaf")->transform().position();
+  body->Interactive(eye, glm::normalize(swung - eye));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(door->IsOpen.Get()) << "and closes again";
+
+  auto* terrain = rt.FindObjectOfType<eng::Terrain>();
+  ASSERT_NE(terrain, nullptr) << "the world's forest";
+  const size_t trees = terrain->treeInstances().size();
+  ASSERT_GT(trees, 10u);
+  auto wood = [&] {
+    int n = 0;
+    for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) n += item->ItemName == "Wood" ? 1 : 0;
+    return n;
+  };
+  const int woodBefore = wood();
+
+  // The axe in the hands, a step in front of the first tree, facing it.
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Axe") {
+      body->inventory->AddItemByItemData(item, 1, -1, -1);
+      break;
+    }
+  }
+  const glm::vec3 tree = terrain->TreeWorldPosition(terrain->treeInstances().front());
+  body->transform().SetPosition(glm::vec3(tree.x, body->transform().position().y, tree.z - 1.1f));
+  body->transform().SetRotation(glm::quat(1, 0, 0, 0));
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);
+  ASSERT_NE(body->inventory->FPSEquipment.Get(), nullptr);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::Mouse0);  // takes the pointer for looking
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::Mouse0);
+  rt.Step(0.02f);
+  // Blows of 30 on 200 hit points: the first marks the tree, seven more fell it.
+  for (int blow = 0; blow < 12 && terrain->treeInstances().size() == trees; ++blow) {
+    body->transform().SetPosition(glm::vec3(tree.x, body->transform().position().y, tree.z - 1.1f));
+    input->KeyDown(eng::Key::Mouse0);
+    rt.Step(0.02f);
+    input->KeyUp(eng::Key::Mouse0);
+    for (int i = 0; i < 35; ++i) rt.Step(0.02f);
+  }
+  EXPECT_EQ(terrain->treeInstances().size(), trees - 1) << "the tree is felled";
+  for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  EXPECT_GT(wood(), woodBefore) << "and its wood lies around";
+  EXPECT_EQ(rt.FindObjectOfType<game::TreesManager>()->RemovedIndexList, (std::vector<int>{0}));
 }
 
 }  // namespace

@@ -22,7 +22,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/window/WindowModule.h"
 #include "items/CharacterInventory.h"
+#include "characters/FPSCamera.h"
+#include "characters/FPSController.h"
+#include "items/FPSItemPlacing.h"
 #include "items/ItemData.h"
+#include "items/ObjectPlacing.h"
 
 namespace {
 
@@ -129,6 +133,48 @@ TEST_F(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown
   EXPECT_GT(dead.Count(0.3f, 0.4f, 0.7f, 0.5f, NearWhite), 60) << "the countdown";
   EXPECT_GT(dead.Count(0.2f, 0.65f, 0.8f, 0.8f, [](int r, int g, int b) { return r > 150 && g > 110 && b < 80; }), 2000)
       << "the revive offer's button";
+}
+
+// Timber: the placed wall's planks under the sun, far warmer than grass, road or the houses' walls.
+bool Timber(int r, int g, int b) { return r > 110 && r > g + 20 && g > b + 45; }
+
+TEST_F(WorldWindow, AWallPlacedInTheWorldStandsInFrontOfThePlayer) {
+  // The walls lying by the start are picked up, and one goes into the hands.
+  game::Slot walls;
+  for (game::ItemData* item : rt().FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Wooden Wall" && !walls) walls = body()->inventory->AddItemByItemData(item, 2, -1, -1);
+  }
+  ASSERT_TRUE(walls);
+  body()->inventory->ToggleUseEquipped(walls);
+  Step(40);
+  game::FPSItemEquipment* held = body()->inventory->FPSEquipment.Get();
+  auto* tool = held ? held->gameObject().GetComponent<game::FPSItemPlacing>() : nullptr;
+  ASSERT_NE(tool, nullptr);
+  const Picture before = Shoot("world_before_wall.png");
+
+  // Aimed at the ground four metres ahead, the trigger builds the wall there.
+  const glm::vec3 feet = body()->transform().position();
+  const glm::vec3 forward = glm::normalize(body()->transform().forward() * glm::vec3(1, 0, 1));
+  const glm::vec3 spot = feet + forward * 4.0f;
+  eng::GameObject* pointer = tool->fpsController->Camera()->RayPointer.Get();
+  ASSERT_NE(pointer, nullptr);
+  pointer->transform().SetForward(glm::normalize(spot - pointer->transform().position()));
+  tool->Trigger();
+  tool->OnTriggerRelease();
+  Step(10);
+  std::vector<game::ObjectPlacing*> placed = rt().FindObjectsOfType<game::ObjectPlacing>();
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_FALSE(placed.front()->ItemUID.Get().empty());
+  EXPECT_LT(glm::length((placed.front()->transform().position() - spot) * glm::vec3(1, 0, 1)), 0.5f);
+  EXPECT_EQ(body()->inventory->GetItemNumByIndex(walls->ItemIndex), 1);
+
+  const Picture after = Shoot("world_placed_wall.png");
+  ASSERT_EQ(after.w, kWidth);
+  // The middle of the view: the wall's planks fill it, where before there was open ground and sky.
+  const int timberBefore = before.Count(0.35f, 0.3f, 0.65f, 0.7f, Timber);
+  const int timberAfter = after.Count(0.35f, 0.3f, 0.65f, 0.7f, Timber);
+  EXPECT_GT(timberAfter, timberBefore + 4000) << timberBefore << " timber pixels before, " << timberAfter << " after";
+  EXPECT_GT(after.Count(0.45f, 0.42f, 0.55f, 0.58f, NearWhite), 20) << "the crosshair over the wall";
 }
 
 }  // namespace

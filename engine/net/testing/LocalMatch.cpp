@@ -27,6 +27,7 @@ void LocalMatch::Setup(int index) {
   ro.deviceName = index == 0 ? "host" : "client" + std::to_string(index);
   ro.seed = 1000u + static_cast<uint32_t>(index);
   ro.echoLevel = options_.echoLevel;
+  if (index == 0) ro.storePath = options_.hostStorePath;
   Device d;
   d.runtime = std::make_unique<Runtime>(ro);
   Runtime& rt = *d.runtime;
