@@ -1,8 +1,8 @@
 // A whole game as a player plays it, headless, through the input model (keys, buttons, the mouse):
 // make a character in the menu, enter the world, take and shoot the rifle at a zombie until it falls,
-// eat, buy at the shopkeeper's, drive a car, place a storage box and put something in it, quit to
-// the menu; then start the game again on the same store and find the box, its contents and the
-// inventory as they were.
+// eat, die and come back by the video, buy at the shopkeeper's, drive a car, place a storage box and
+// put something in it, quit to the menu; then start the game again on the same store and find the
+// box, its contents and the inventory as they were.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +27,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "items/CharacterInventory.h"
+#include "items/ItemBackpack.h"
 #include "items/ItemData.h"
 #include "items/ObjectPlacing.h"
 #include "vehicles/CharacterDriver.h"
@@ -198,6 +199,32 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     needs->UseItem(food->ItemIndex);  // eaten: the host applies the catalogue's own amount
     d.Step(30);
     EXPECT_GT(needs->Hungry.Get(), hungry) << "eating filled the stomach";
+
+    // Killed: the death screen counts down and offers the video; watching it brings the body back
+    // where it fell. What it carried lies there in a backpack, taken back with F.
+    const int riflesBefore = ItemCount(inv, "Rifle");
+    body->ApplyDamage(255, {0, 0, 1}, -1, 0);
+    d.Step(10);
+    EXPECT_FALSE(body->IsAlive);
+    eng::GameObject* afterDead = d.rt.Find("HUD/Afterdead");
+    ASSERT_NE(afterDead, nullptr);
+    ASSERT_TRUE(afterDead->activeInHierarchy()) << "the death screen";
+    d.Step(60);
+    ASSERT_TRUE(d.rt.Find("HUD/Afterdead/Revive")->activeInHierarchy()) << "the video is offered";
+    d.Click("HUD/Afterdead/Revive");
+    for (int i = 0; i < 400 && !body->IsAlive; ++i) d.Step();
+    ASSERT_TRUE(body->IsAlive) << "revived by the video";
+    EXPECT_FALSE(afterDead->activeInHierarchy());
+    game::ItemBackpack* bag = d.rt.FindObjectOfType<game::ItemBackpack>();
+    ASSERT_NE(bag, nullptr) << "the backpack lies where the body fell";
+    EXPECT_EQ(ItemCount(inv, "Rifle"), 0) << "its things are in the bag, not on the body as well";
+    StandBefore(*body, bag->transform().position(), 1.2f);
+    d.Step(5);
+    d.Look(0, 165);
+    d.Key(eng::Key::F);
+    d.Step(40);
+    d.Look(0, -165);
+    EXPECT_EQ(ItemCount(inv, "Rifle"), riflesBefore) << "taken back from the bag";
 
     // The shopkeeper sells food for gold (O talks to him).
     eng::GameObject* counter = d.rt.Find("Item Store");
