@@ -3,6 +3,7 @@
 #include "app/DemoComponents.h"
 #include "app/SettingsPanel.h"
 #include "core/GameTypeRegistration.h"
+#include "economy/AdOnlineCheck.h"
 #include "engine/ads/Ads.h"
 #include "engine/audio/Audio.h"
 #include "engine/input/Input.h"
@@ -35,6 +36,7 @@ void AddModules(eng::Runtime& rt, bool headless, const std::string& servicesAddr
   rt.AddModule<eng::Audio>(rt);
   rt.AddModule<eng::ui::Gui>(rt);
   rt.AddModule<eng::ads::AdService>(rt);
+  rt.AddModule<game::AdOnlineCheck>(rt);
 }
 
 }  // namespace app

@@ -1,11 +1,13 @@
 #include "characters/CharacterTypes.h"
 
+#include "characters/AfterDeadHUD.h"
 #include "characters/AICharacterControllerNav.h"
 #include "characters/AIManager.h"
 #include "characters/AnimalCharacter.h"
 #include "characters/ApplyFood.h"
 #include "characters/CharacterAnimation.h"
 #include "characters/CharacterFootStep.h"
+#include "characters/CharacterHUD.h"
 #include "characters/CharacterLiving.h"
 #include "characters/CharacterMotor.h"
 #include "characters/CharacterSystem.h"
@@ -31,8 +33,10 @@
 #include "characters/NavAgent.h"
 #include "characters/PlayerCharacter.h"
 #include "characters/PlayerView.h"
+#include "characters/PointerScreen.h"
 #include "characters/Projectile.h"
 #include "characters/RagdollReplace.h"
+#include "characters/ScenePieces.h"
 #include "characters/Vida_EnemyBar.h"
 #include "characters/ZombieDamage.h"
 #include "vehicles/VehicleTypes.h"
@@ -79,6 +83,18 @@ void RegisterCharacterTypes() {
   eng::RegisterType<Vida_EnemyBar>();
   eng::RegisterType<NavAgent>();
   eng::RegisterType<ZombieDamage>();
+  eng::RegisterType<CharacterHUD>();
+  eng::RegisterType<AfterDeadHUD>();
+  eng::RegisterType<PointerScreen>();
+  eng::RegisterType<BoundFX>();
+  eng::RegisterType<FillImage>();
+  eng::RegisterType<Desativar>();
+  eng::RegisterType<Destroy>();
+  eng::RegisterType<DestroyTime>();
+  eng::RegisterType<Rotation>();
+  eng::RegisterType<CameraSwing>();
+  eng::RegisterType<PlaySoundScript>();
+  eng::RegisterType<Vida_Tesk>();
   eng::RegisterType<FigureAnimation>();
   // Every body carries its seat in cars.
   RegisterVehicleTypes();

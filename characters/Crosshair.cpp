@@ -2,6 +2,7 @@
 
 #include "characters/CharacterSystem.h"
 #include "characters/FPSController.h"
+#include "characters/MouseLock.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Gui.h"
 
@@ -37,6 +38,7 @@ void Crosshair::OnGUI() {
   FPSController* fps = fpsController.Get();
   // Only the local player's hands draw on this screen.
   if (!gui || !fps || !fps->character || !fps->character->IsMine) return;
+  if (MouseLock::PointerHeld(runtime())) return;  // a screen worked with the pointer is over the world
   const float cx = gui->ScreenWidth() * 0.5f, cy = gui->ScreenHeight() * 0.5f;
   DrawCross(*gui, cx, cy, Size, fps->zooming ? CrosshairZoomImg : CrosshairImg, eng::Color{1, 1, 1, 0.9f});
   if (ShowingHit()) DrawCross(*gui, cx, cy, Size * 1.5f, CrosshairHit, eng::Color{1, 0.15f, 0.1f, 1});

@@ -106,6 +106,7 @@ bool DamageManager::RespawnAllowed(uint8_t team) const {
 
 void DamageManager::CmdRespawn(uint8_t team, int32_t spawner) {
   if (FromRemoteClient() && !RespawnAllowed(team)) return;
+  revivedLife_ = false;
   HP = HPmax;
   Team = team;
   RpcAll(&DamageManager::RpcRespawn, team, spawner);
@@ -130,6 +131,9 @@ void DamageManager::OnRespawn() { alreadyDead = false; }
 // that the body is dead, so a revive can neither heal a living body nor come twice for one death.
 void DamageManager::CmdRevive() {
   if (HP.Get() != 0 || IsAlive) return (void)Refuse("CmdRevive", "the body is alive");
+  // After a revive the next death offers none: a second one in a row comes from no honest client.
+  if (revivedLife_ && FromRemoteClient()) return (void)Refuse("CmdRevive", "the life that ended began with a revive");
+  revivedLife_ = true;
   HP = HPmax;
   RpcAll(&DamageManager::RpcRevive);
 }

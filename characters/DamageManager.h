@@ -141,6 +141,7 @@ class DamageManager : public eng::net::NetworkBehaviour {
   bool alreadyDead = false;
   bool isQuitting = false;
   double diedAt = 0.0;  // host: when HP last fell to 0
+  bool revivedLife_ = false;  // host: this life began with a revive, so its death earns none
 };
 
 }  // namespace game

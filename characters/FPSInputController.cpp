@@ -32,7 +32,8 @@ void FPSInputController::Update() {
   }
   // Where the world has a pause menu, Escape is the menu's and no click plays while it is open.
   const bool hasPauseMenu = runtime().FindObjectOfType<GameMenu>() != nullptr;
-  if (PauseMenuOpen(runtime())) return;
+  if (PauseMenuOpen(runtime()) || MouseLock::PointerHeld(runtime())) return;
+  if (MouseLock::TakeRelock(runtime())) MouseLock::SetMouseLocked(runtime(), true);  // a screen closed
   if (TypingInTextField(runtime()) || InventoryScreen::KeysBusy(runtime())) {
     fps->MoveCommand({0.0f, 0.0f, 0.0f}, false);  // the keys are typing: the body stands
     return;

@@ -1,5 +1,8 @@
 #include "characters/MouseLock.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
 
@@ -10,6 +13,8 @@ namespace {
 struct MouseLockState {
   bool locked = false;
   bool mobile = false;
+  std::vector<const void*> holders;
+  bool relock = false;
 };
 
 MouseLockState& State(eng::Runtime& rt) { return rt.State<MouseLockState>(); }
@@ -29,5 +34,27 @@ void MouseLock::SetMouseLocked(eng::Runtime& rt, bool locked) {
 
 bool MouseLock::IsMobileControl(eng::Runtime& rt) { return State(rt).mobile; }
 void MouseLock::SetMobileControl(eng::Runtime& rt, bool mobile) { State(rt).mobile = mobile; }
+
+void MouseLock::HoldPointer(eng::Runtime& rt, const void* screen, bool held) {
+  std::vector<const void*>& holders = State(rt).holders;
+  auto it = std::find(holders.begin(), holders.end(), screen);
+  if (held) {
+    if (it == holders.end()) holders.push_back(screen);
+    State(rt).relock = false;
+    SetMouseLocked(rt, false);
+  } else if (it != holders.end()) {
+    holders.erase(it);
+    if (holders.empty()) State(rt).relock = true;
+  }
+}
+
+bool MouseLock::TakeRelock(eng::Runtime& rt) {
+  MouseLockState& state = State(rt);
+  const bool due = state.relock && state.holders.empty();
+  state.relock = false;
+  return due;
+}
+
+bool MouseLock::PointerHeld(eng::Runtime& rt) { return !State(rt).holders.empty(); }
 
 }  // namespace game

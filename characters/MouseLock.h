@@ -14,6 +14,12 @@ class MouseLock {
   static void SetMouseLocked(eng::Runtime& rt, bool locked);
   static bool IsMobileControl(eng::Runtime& rt);
   static void SetMobileControl(eng::Runtime& rt, bool mobile);
+  // Screens that need the pointer (the death screen, the crafting screen) hold it while they are
+  // shown: the pointer stays free and no click plays. When the last one lets go, the player's own
+  // controls take the pointer back (TakeRelock); a scene left meanwhile (the menu) keeps it free.
+  static void HoldPointer(eng::Runtime& rt, const void* screen, bool held);
+  static bool PointerHeld(eng::Runtime& rt);
+  static bool TakeRelock(eng::Runtime& rt);
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Types.h"
+#include "network/PlayerSeams.h"
 
 namespace eng {
 class Animator;
@@ -47,7 +48,7 @@ class PanelInstance : public eng::Behaviour {
   void SwapShopObjects(bool shown);
 };
 
-class PanelsManager : public eng::Behaviour {
+class PanelsManager : public eng::Behaviour, public PanelSwitch {
  public:
   VK_COMPONENT(PanelsManager)
   std::vector<eng::Ref<PanelInstance>> Pages;
@@ -69,6 +70,12 @@ class PanelsManager : public eng::Behaviour {
   PanelInstance* FindPage(const std::string& name) const;
   // The current page's name, or "" with none.
   std::string CurrentPanelName() const;
+
+  // PanelSwitch: the in-game display's panels by name, for the player manager.
+  bool HasPanel(const std::string& name) const override { return FindPage(name) != nullptr; }
+  bool IsPanelOpen(const std::string& name) const override { return IsPanelOpened(name); }
+  void OpenPanel(const std::string& name) override { OpenPanelByName(name); }
+  void ClosePanel(const std::string& name) override { ClosePanelByName(name); }
 
   static void Describe(auto& t) {
     t.Field("Pages", &PanelsManager::Pages);

@@ -92,7 +92,8 @@ void RewardedVideo::OnVideo(eng::ads::AdEvent e) {
       runtime().store().SetInt(kReviveKey, 1);
       SetButton(false);
       // The host decides: it revives only the sender's own body, and only while it is dead.
-      if (DamageManager* body = LocalCharacter()) body->Revive();
+      // A body the countdown already brought back is not asked for again.
+      if (DamageManager* body = LocalCharacter(); body && !body->IsAlive) body->Revive();
       RequestVideo();
       break;
     case eng::ads::AdEvent::Closed:

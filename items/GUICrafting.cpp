@@ -49,14 +49,7 @@ void GUICrafting::Update() {
   }
   CharacterInventory* inventory = LocalInventory();
   SetShown(CraftButton.Get(), !manager->crafting && inventory && manager->CheckNeeds(Crafter, inventory));
-  ItemData* result = Crafter ? Crafter->ItemResult.Get() : nullptr;
-  if (eng::ui::Text* name = Name.Get()) {
-    name->SetEnabled(result != nullptr);
-    if (result) name->text = result->ItemName;
-  }
-  if (eng::ui::Image* icon = Icon.Get()) {
-    icon->SetEnabled(result != nullptr);
-  }
+  ShowResult();
 }
 
 void GUICrafting::ConfirmCraft() {
@@ -76,6 +69,7 @@ void GUICrafting::ConfirmCraft() {
 void GUICrafting::CancelCraft() {
   ItemCrafterManager* manager = Quarnel(runtime()).itemCraftManager.Get();
   if (manager && manager->crafting && manager->ItemSelected == Crafter) manager->CancelCraft();
+  Craft();
 }
 
 }  // namespace game

@@ -3,24 +3,18 @@
 // runs, its craft button while the ingredients are there, and the inventory-full notice.
 #include "engine/scene/Component.h"
 #include "engine/scene/Types.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Text.h"
-#include "items/ItemCrafter.h"
+#include "items/GUICraft.h"
 
 namespace game {
 
 class ValueBar;
 class CharacterInventory;
 
-class GUICrafting : public eng::Behaviour {
+class GUICrafting : public GUICraft {
  public:
   VK_COMPONENT(GUICrafting)
   static constexpr float kFullNoticeSeconds = 2.0f;
 
-  eng::Ref<eng::ui::Text> Name;
-  eng::Ref<eng::ui::Image> Icon;
-  const ItemCrafter* Crafter = nullptr;  // a recipe of the crafting manager's list
-  int Index = 0;
   eng::Ref<ValueBar> Process;
   eng::Ref<eng::GameObject> CraftButton;
   eng::Ref<eng::GameObject> Fullinv;
@@ -28,14 +22,13 @@ class GUICrafting : public eng::Behaviour {
   eng::Ref<CharacterInventory> Inventory;
 
   void ConfirmCraft();
+  // Stops this row's recipe when it is the one running, and collapses the row.
   void CancelCraft();
 
   void Update() override;
 
   static void Describe(auto& t) {
-    t.Field("Name", &GUICrafting::Name);
-    t.Field("Icon", &GUICrafting::Icon);
-    t.Field("Index", &GUICrafting::Index);
+    GUICraft::Describe(t);
     t.Field("Process", &GUICrafting::Process);
     t.Field("CraftButton", &GUICrafting::CraftButton);
     t.Field("Fullinv", &GUICrafting::Fullinv);

@@ -2,6 +2,7 @@
 
 #include "characters/CharacterSystem.h"
 #include "characters/MouseLock.h"
+#include "characters/VehicleSeams.h"
 #include "core/GameMenu.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Runtime.h"
@@ -102,7 +103,8 @@ void InventoryScreen::Update() {
   // Nothing to show without a living player of this device.
   CharacterInventory* own = LocalPlayerInventory(runtime());
   const bool player = own && (!own->character || own->character->IsAlive);
-  SetShown(QuickBar.Get(), player);
+  // At the wheel the hands are on it: the quick bar gives way to the car's own line.
+  SetShown(QuickBar.Get(), player && !ActivePlayerVehicle(runtime()).Get());
   if (!player) {
     if (Opened()) {
       SetShown(Inventory.Get(), false);

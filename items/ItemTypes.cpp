@@ -11,12 +11,16 @@
 #include "items/TreesManager.h"
 #include "items/DetectarObjetos_Tesk.h"
 #include "characters/ValueBar.h"
+#include "items/GUICraft.h"
+#include "items/GUICraftListLoader.h"
 #include "items/GUICrafting.h"
 #include "items/FundoInventario.h"
 #include "items/GUIItemLoader.h"
 #include "items/InventoryDragDrop.h"
 #include "items/InventoryScreen.h"
 #include "items/InventoryTooltips.h"
+#include "items/GUIItemData.h"
+#include "items/Workbench.h"
 #include "items/ItemCooker.h"
 #include "items/ItemCrafterManager.h"
 #include "items/ItemData.h"
@@ -51,7 +55,12 @@ void RegisterItemTypes() {
   eng::RegisterType<PlayerHUDCanvas>();
   eng::RegisterType<ItemCrafterManager>();
   eng::RegisterType<ItemCooker>();
+  eng::RegisterType<GUICraft>();
   eng::RegisterType<GUICrafting>();
+  eng::RegisterType<GUICraftListLoader>();
+  eng::RegisterType<GUIItemData>();
+  eng::RegisterType<GUIItemDataNeed>();
+  eng::RegisterType<Workbench>();
   eng::RegisterType<ValueBar>();
   eng::RegisterType<PlacingArea>();
   eng::RegisterType<ObjectPlacing>();

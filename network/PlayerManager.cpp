@@ -196,7 +196,13 @@ void PlayerManager::SetPointerLocked(bool locked) {
 }
 
 void PlayerManager::SetDeathScreen(bool open) {
-  auto* panels = runtime().FindObjectOfType<PanelSwitch>(true);
+  PanelSwitch* panels = nullptr;
+  for (PanelSwitch* set : runtime().FindObjectsOfType<PanelSwitch>(true)) {
+    if (set->HasPanel(kDeathPanel)) {
+      panels = set;
+      break;
+    }
+  }
   if (!panels || panels->IsPanelOpen(kDeathPanel) == open) return;
   if (open) {
     panels->OpenPanel(kDeathPanel);

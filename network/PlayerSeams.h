@@ -29,6 +29,8 @@ class PlayerInfoBoard {
 class PanelSwitch {
  public:
   virtual ~PanelSwitch() = default;
+  // Whether this set holds a panel of that name (a scene may have more than one set).
+  virtual bool HasPanel(const std::string& name) const { return true; }
   virtual bool IsPanelOpen(const std::string& name) const = 0;
   virtual void OpenPanel(const std::string& name) = 0;
   virtual void ClosePanel(const std::string& name) = 0;

@@ -7,14 +7,9 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 ctest --test-dir "$build" -R 'Window|Screenshot' --output-on-failure >/dev/null
 mkdir -p docs/screenshots
-for shot in menu_1_welcome menu_2_characters app/world_first_person world_hud app/world_inventory_tooltip \
-            app/world_zombie_close_up app/car_on_foot app/car_driving app/world_scoreboard world_night world_chat \
-            world_death_screen world_placed_wall; do
-  for candidate in "$build/$shot.png" "$build/app/$shot.png" "$build/$(basename "$shot").png" "$build/app/$(basename "$shot").png"; do
-    if [ -f "$candidate" ]; then
-      cp "$candidate" "docs/screenshots/$(basename "$shot").png"
-      break
-    fi
-  done
+for shot in menu_1_welcome world_hud world_zombie_close_up world_inventory_tooltip car_on_foot car_driving \
+            world_death_screen world_crafting world_scoreboard world_placed_wall world_chat world_night \
+            world_third_person; do
+  cp "$build/$shot.png" "docs/screenshots/$shot.png"
 done
 ls docs/screenshots

@@ -19,6 +19,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
 #include "engine/window/WindowModule.h"
+#include "items/InventoryScreen.h"
 #include "vehicles/Car.h"
 #include "vehicles/CarDashboard.h"
 #include "vehicles/CharacterDriver.h"
@@ -72,6 +73,9 @@ TEST_F(CarWindow, TheViewFromTheDriversSeatOfACarDrivenWithTheKeyboard) {
   ASSERT_NE(active, nullptr);
   EXPECT_GT(active->CurrentSpeed(), 2.0f);
   EXPECT_NE(carObject->GetComponent<game::CarDashboard>()->Line().find("km/h"), std::string::npos);
+  game::InventoryScreen* screen = game::InventoryScreen::Of(rt());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_FALSE(screen->QuickBar->activeSelf()) << "the quick bar gives way at the wheel";
 
   const Picture driving = Shoot("car_driving.png");
   input->KeyUp(eng::Key::W);
@@ -88,7 +92,8 @@ TEST_F(CarWindow, TheViewFromTheDriversSeatOfACarDrivenWithTheKeyboard) {
   Step(5);
   EXPECT_FALSE(driver->Seated()) << "F again leaves the car";
   EXPECT_EQ(body()->transform().parent(), nullptr);
-  
+  Step(1);
+  EXPECT_TRUE(screen->QuickBar->activeSelf()) << "and comes back on foot";
 }
 
 }  // namespace

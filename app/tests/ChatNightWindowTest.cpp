@@ -67,7 +67,8 @@ TEST_F(WorldInWindow, TheWorldAtNight) {
   // Sky above, field below: both far darker than by day, and the night sky is blue-black.
   EXPECT_GT(day.Brightness(0, 0, 1, 0.3f), 300);
   EXPECT_LT(night.Brightness(0, 0, 1, 0.3f), 90);
-  EXPECT_LT(night.Brightness(0, 0.75f, 1, 1), day.Brightness(0, 0.75f, 1, 1) / 3);
+  // The field between the houses and the status strip along the bottom (which keeps its colours).
+  EXPECT_LT(night.Brightness(0, 0.62f, 1, 0.8f), day.Brightness(0, 0.62f, 1, 0.8f) / 3);
   EXPECT_GT(night.Count(0, 0, 1, 0.3f, [](int r, int g, int b) { return b > r && b < 70; }),
             int(0.8 * night.w * night.h * 0.3));
 }

@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "app/GameTypes.h"
+#include "economy/DailyGiftController.h"
+#include "economy/GoldPremiado.h"
+#include "economy/ShowGold.h"
 #include "app/SettingsPanel.h"
 #include "characters/CharacterSystem.h"
 #include "core/CharacterCreatorCanvas.h"
@@ -485,6 +488,21 @@ TEST(Fade, EasesTowardItsTargetAndStays) {
   fade->Fade(0.0f, 1.0f);
   g.StepSeconds(10.0f);
   EXPECT_NEAR(fade->Alpha, 1.0f, 1e-3f);
+}
+
+// The menu's gold video and daily gift refresh the gold display the menu shows after they pay.
+TEST(MainMenu, TheGoldVideoAndTheDailyGiftRefreshTheMenusGoldDisplay) {
+  Game g;
+  g.Open("mainmenu");
+  eng::Runtime::Scope scope(g.rt);
+  eng::GameObject* shown = g.rt.Find("Shops/Gold");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->GetComponent<game::ShowGold>(), nullptr);
+  auto* video = g.rt.FindObjectOfType<game::GoldPremiado>(true);
+  auto* gift = g.rt.FindObjectOfType<game::DailyGiftController>(true);
+  ASSERT_TRUE(video && gift);
+  EXPECT_EQ(video->OuroTexto.Get(), shown);
+  EXPECT_EQ(gift->GoldUpdate.Get(), shown);
 }
 
 }  // namespace

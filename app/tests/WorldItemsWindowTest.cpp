@@ -39,11 +39,12 @@ TEST_F(WorldItemsWindow, ATreasureBoxAndAStorageBoxStandInTheWorld) {
   };
   const Picture treasure = shootFrom("Treasure Box 2", "world_treasure_box.png");
   ASSERT_EQ(treasure.w, kWidth);
-  EXPECT_GT(treasure.Count(0.35f, 0.45f, 0.65f, 1.0f, BoxGold), 1500) << "the gold box ahead, low in the middle";
+  // Above the status strip along the bottom, whose food row is orange too.
+  EXPECT_GT(treasure.Count(0.35f, 0.45f, 0.65f, 0.8f, BoxGold), 1500) << "the gold box ahead, low in the middle";
   const Picture storage = shootFrom("Storage Box 2", "world_storage_box.png");
   ASSERT_EQ(storage.w, kWidth);
   EXPECT_GT(storage.Count(0.3f, 0.45f, 0.7f, 1.0f, SlateBlue), 1500) << "the storage box ahead";
-  EXPECT_LT(storage.Count(0.35f, 0.45f, 0.65f, 1.0f, BoxGold), treasure.Count(0.35f, 0.45f, 0.65f, 1.0f, BoxGold) / 4);
+  EXPECT_LT(storage.Count(0.35f, 0.45f, 0.65f, 0.8f, BoxGold), treasure.Count(0.35f, 0.45f, 0.65f, 0.8f, BoxGold) / 4);
 }
 
 }  // namespace

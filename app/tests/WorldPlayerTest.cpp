@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/AfterDeadHUD.h"
+#include "characters/MouseLock.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/Text.h"
+#include "items/GUICraft.h"
+#include "items/GUICrafting.h"
+#include "items/GUIItemData.h"
+#include "items/ItemCooker.h"
+#include "items/ItemCrafterManager.h"
 #include "app/GameStart.h"
 #include "app/GameTypes.h"
 #include "characters/CharacterFootStep.h"
@@ -91,7 +101,11 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
     EXPECT_NEAR(item.y, 0.1f, 0.05f) << "on the ground";
   }
   EXPECT_EQ(rt.FindObjectsOfType<game::TreasureBox>().size(), 4u);
-  const auto boxes = rt.FindObjectsOfType<game::ItemStocker>();
+  // The storage boxes (the cooking place opens the same way, empty).
+  std::vector<game::ItemStocker*> boxes;
+  for (game::ItemStocker* stock : rt.FindObjectsOfType<game::ItemStocker>()) {
+    if (!stock->gameObject().GetComponent<game::ItemCooker>()) boxes.push_back(stock);
+  }
   ASSERT_EQ(boxes.size(), 2u);
   for (game::ItemStocker* box : boxes) {
     EXPECT_GT(box->inventory->UsedSlots(), 0) << "its starter items";
@@ -396,6 +410,142 @@ TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
   EXPECT_LT(glm::length(glm::vec2(body->transform().position().x - point.x, body->transform().position().z - point.z)), 0.5f);
   for (int i = 0; i < 10; ++i) rt.Step(0.02f);
   EXPECT_FALSE(mode->ChoiceOpen()) << "the buttons go with a living body";
+}
+
+eng::RuntimeOptions WorldOptions() {
+  eng::RuntimeOptions options;
+  options.dataDir = VK_DATA_DIR;
+  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+  return options;
+}
+
+// The status strip shows the body's health, food and water; a death opens the death screen, which
+// counts down, and the player comes back at a spawn point with the screen gone.
+TEST(WorldPlayer, TheStripShowsTheBodyAndADeadPlayerSeesTheCountdownAndComesBack) {
+  eng::Runtime rt(WorldOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt);
+  ASSERT_NE(body, nullptr);
+  auto* gui = rt.GetModule<eng::ui::Gui>();
+  const std::string health = std::to_string(body->HP.Get()) + " %";
+  EXPECT_NE(gui->FindControl(health), nullptr) << "the health row reads " << health;
+
+  auto* deathScreen = rt.FindObjectOfType<game::AfterDeadHUD>(true);
+  ASSERT_NE(deathScreen, nullptr);
+  eng::GameObject* screen = &deathScreen->gameObject();
+  EXPECT_FALSE(screen->activeInHierarchy());
+  body->ApplyDamage(255, {0, 0, 1}, -1, 0);
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  ASSERT_FALSE(body->IsAlive);
+  EXPECT_TRUE(screen->activeInHierarchy()) << "the death screen opens";
+  EXPECT_FALSE(game::MouseLock::MouseLocked(rt)) << "with the pointer free for its buttons";
+  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
+  ASSERT_NE(deathScreen->SpawnText.Get(), nullptr);
+  EXPECT_EQ(deathScreen->SpawnText->text, "respawn in 7 second");
+  ASSERT_NE(deathScreen->SpawnButton.Get(), nullptr);
+  EXPECT_FALSE(deathScreen->SpawnButton->activeSelf()) << "the countdown, no button";
+  for (int i = 0; i < 450 && !body->IsAlive; ++i) rt.Step(0.02f);
+  EXPECT_TRUE(body->IsAlive) << "back after the countdown";
+  EXPECT_EQ(body->HP.Get(), body->HPmax);
+  rt.Step(0.02f);
+  EXPECT_FALSE(screen->activeInHierarchy()) << "and the screen is gone";
+  rt.Step(0.02f);
+  EXPECT_TRUE(game::MouseLock::MouseLocked(rt)) << "the pointer is the player's again";
+  EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// At the workbench the interact key opens the crafting screen: every recipe of the world is listed,
+// pressing one expands it with its ingredients, and its craft button makes it.
+TEST(WorldPlayer, TheWorkbenchOpensTheCraftingScreenAndARecipeIsMade) {
+  eng::Runtime rt(WorldOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt);
+  ASSERT_NE(body, nullptr);
+  eng::GameObject* bench = rt.Find("Workbench");
+  ASSERT_NE(bench, nullptr);
+  const glm::vec3 at = bench->transform().position();
+  body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 1.5f));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::F);
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::F);
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  eng::GameObject* panel = rt.Find("HUD/Craft");
+  ASSERT_TRUE(panel->activeInHierarchy()) << "F at the workbench opens the crafting screen";
+
+  auto* crafting = rt.FindObjectOfType<game::ItemCrafterManager>();
+  ASSERT_NE(crafting, nullptr);
+  eng::GameObject* list = rt.Find("HUD/Craft/List");
+  auto rows = [&] {
+    std::vector<game::GUICraft*> found;
+    for (eng::Transform* child : list->transform().children()) {
+      if (!child->gameObject().activeSelf()) continue;  // going at the end of the frame
+      if (auto* row = child->gameObject().GetComponent<game::GUICraft>()) found.push_back(row);
+    }
+    return found;
+  };
+  ASSERT_EQ(rows().size(), crafting->ItemCraftList.size());
+  // The medkit: food and water.
+  size_t medkit = 0;
+  for (size_t i = 0; i < rows().size(); ++i) {
+    if (rows()[i]->Name && rows()[i]->Name->text == "Medkit") medkit = i;
+  }
+  ASSERT_EQ(rows()[medkit]->Name->text, "Medkit") << "the rows name their results";
+  EXPECT_TRUE(rows()[medkit]->gameObject().GetComponent<eng::ui::Button>()->Press());
+  rt.Step(0.02f);
+  game::GUICrafting* expanded = nullptr;
+  for (game::GUICraft* row : rows()) {
+    if (auto* open = dynamic_cast<game::GUICrafting*>(row)) expanded = open;
+  }
+  ASSERT_NE(expanded, nullptr) << "pressing a recipe expands it";
+  EXPECT_EQ(expanded->Index, static_cast<int>(medkit));
+  EXPECT_EQ(rows().size(), crafting->ItemCraftList.size());
+  EXPECT_FALSE(expanded->CraftButton->activeSelf()) << "nothing to make it from yet";
+
+  game::ItemData* food = nullptr;
+  game::ItemData* water = nullptr;
+  game::ItemData* kit = nullptr;
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>(true)) {
+    if (item->ItemName == "Canned Food") food = item;
+    if (item->ItemName == "Water") water = item;
+    if (item->ItemName == "Medkit") kit = item;
+  }
+  ASSERT_TRUE(food && water && kit);
+  const int kits = body->inventory->GetItemNum(kit);
+  body->inventory->AddItemByItemData(food, 1, -1, -1);
+  body->inventory->AddItemByItemData(water, 1, -1, -1);
+  rt.Step(0.02f);
+  ASSERT_TRUE(expanded->CraftButton->activeSelf());
+  std::vector<std::string> needs;
+  for (eng::Transform* child : list->transform().children()) {
+    auto* need = child->gameObject().GetComponent<game::GUIItemDataNeed>();
+    if (need && child->gameObject().activeSelf()) needs.push_back(need->Name->text + ": " + need->Num->text);
+  }
+  EXPECT_EQ(needs, (std::vector<std::string>{"Canned Food: X 1 Ready", "Water: X 1 Ready"}));
+  EXPECT_TRUE(expanded->CraftButton->GetComponent<eng::ui::Button>()->Press());
+  rt.Step(0.02f);
+  EXPECT_TRUE(crafting->crafting) << "the craft runs";
+  for (int i = 0; i < 300; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(crafting->crafting);
+  EXPECT_EQ(body->inventory->GetItemNum(kit), kits + 1) << "the medkit is made";
+
+  // Walking away closes the screen.
+  body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - 8.0f));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(panel->activeInHierarchy());
+
+  // The cooking place by the start cooks what lies in it by itself: food and water make a stew.
+  eng::GameObject* fire = rt.Find("Cooking Place");
+  ASSERT_NE(fire, nullptr);
+  auto* pot = fire->GetComponent<game::CharacterInventory>();
+  ASSERT_NE(pot, nullptr);
+  pot->AddItemByItemData(food, 1, -1, -1);
+  pot->AddItemByItemData(water, 1, -1, -1);
+  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  EXPECT_EQ(pot->GetItemNum(food), 2) << "one food and one water cook into two food";
+  EXPECT_EQ(pot->GetItemNum(water), 0);
+  EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
 TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {

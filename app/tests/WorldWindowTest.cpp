@@ -10,7 +10,11 @@
 
 
 #include "app/tests/WorldWindowFixture.h"
+#include "characters/AfterDeadHUD.h"
 #include "characters/CharacterSystem.h"
+#include "core/PanelsManager.h"
+#include "items/GUICraftListLoader.h"
+#include "items/Workbench.h"
 #include "characters/FPSWeaponEquipment.h"
 #include "characters/PlayerView.h"
 #include "engine/input/Input.h"
@@ -64,6 +68,71 @@ TEST_F(WorldWindow, FirstPersonWithTheRifleAndTheSameBodyFromBehind) {
   EXPECT_LT(third.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark), first.Count(0.5f, 0.5f, 1.0f, 1.0f, GunDark) / 2)
       << "the hands' rifle is gone from the lower right";
   
+}
+
+bool HealthRed(int r, int g, int b) { return r > 170 && g < 80 && b < 80; }
+bool FoodOrange(int r, int g, int b) { return r > 190 && g > 110 && g < 180 && b < 80; }
+bool WaterBlue(int r, int g, int b) { return b > 180 && r < 90 && g > 100 && g < 170; }
+bool GoldYellow(int r, int g, int b) { return r > 200 && g > 160 && b < 90; }
+bool DeathRed(int r, int g, int b) { return r > g + 25 && r > b + 25; }
+
+// The status strip along the bottom left (health, food and water bars with their icons) with the
+// gold top right, the workbench's crafting screen, and then the death screen over the world counting
+// down to the respawn. The pictures stay beside the test as world_hud.png, world_crafting.png and
+// world_death_screen.png.
+TEST_F(WorldWindow, TheStatusStripTheCraftingScreenAndTheDeathScreenCountingDown) {
+  Step(45);  // the gold display shows after the first second
+  const Picture hud = Shoot("world_hud.png");
+  ASSERT_EQ(hud.w, kWidth);
+  // The three rows sit along the bottom of the screen, left to right.
+  EXPECT_GT(hud.Count(0.0f, 0.8f, 0.33f, 1.0f, HealthRed), 150) << "the health row: icon and bar";
+  EXPECT_GT(hud.Count(0.25f, 0.8f, 0.6f, 1.0f, FoodOrange), 150) << "the food row";
+  EXPECT_GT(hud.Count(0.55f, 0.8f, 0.95f, 1.0f, WaterBlue), 150) << "the water row";
+  EXPECT_GT(hud.Count(0.0f, 0.8f, 0.95f, 1.0f, NearWhite), 40) << "the values written over the bars";
+  EXPECT_GT(hud.Count(0.7f, 0.0f, 1.0f, 0.2f, GoldYellow), 10) << "the gold top right";
+
+  // At the workbench: the crafting screen in the middle, a recipe opened with its ingredients.
+  eng::GameObject* bench = rt().Find("Workbench");
+  ASSERT_NE(bench, nullptr);
+  bench->GetComponent<game::Workbench>()->PickupLocal(eng::Ref<eng::GameObject>(&body()->gameObject()));
+  // Standing at it, so it stays open.
+  const glm::vec3 at = bench->transform().position();
+  body()->transform().SetPosition(glm::vec3(at.x, body()->transform().position().y, at.z - 1.5f));
+  Step(2);
+  auto* list = rt().FindObjectOfType<game::GUICraftListLoader>();
+  ASSERT_NE(list, nullptr) << "the crafting screen is open";
+  for (game::ItemData* item : rt().FindObjectsOfType<game::ItemData>(true)) {
+    if (item->ItemName == "Canned Food" || item->ItemName == "Water") body()->inventory->AddItemByItemData(item, 1, -1, -1);
+  }
+  list->SelectCraft(1, nullptr);  // the medkit
+  Step(2);
+  const Picture craft = Shoot("world_crafting.png");
+  ASSERT_EQ(craft.w, kWidth);
+  auto panelDark = [](int r, int g, int b) { return r < 70 && g < 80 && b < 70 && g >= r; };
+  EXPECT_GT(craft.Count(0.35f, 0.2f, 0.65f, 0.8f, panelDark), int(0.3f * 0.6f * 0.3f * craft.w * craft.h * 0.5f))
+      << "the screen's dark panel in the middle";
+  EXPECT_GT(craft.Count(0.33f, 0.0f, 0.67f, 0.25f, NearWhite), 60) << "its title";
+  EXPECT_GT(craft.Count(0.6f, 0.5f, 0.85f, 0.7f, [](int r, int g, int b) { return g > 180 && r < 100 && b < 100; }), 20)
+      << "the ingredients held, in green";
+  EXPECT_LT(craft.Count(0.47f, 0.45f, 0.53f, 0.55f, NearWhite), 5) << "no crosshair over the screen";
+  list->gameObject().GetComponentInParent<game::PanelsManager>()->ClosePanelByName("Craft");
+  Step(2);
+
+  body()->ApplyDamage(255, {0, 0, 1}, -1, 0);
+  Step(65);  // two seconds into the countdown
+  auto* screen = rt().FindObjectOfType<game::AfterDeadHUD>();
+  ASSERT_NE(screen, nullptr) << "the death screen is open";
+  ASSERT_NE(screen->SpawnText.Get(), nullptr);
+  EXPECT_EQ(screen->SpawnText->text, "respawn in 7 second");
+  const Picture dead = Shoot("world_death_screen.png");
+  ASSERT_EQ(dead.w, kWidth);
+  const float middle = dead.Count(0.2f, 0.2f, 0.8f, 0.8f, DeathRed) / (0.36f * dead.w * dead.h);
+  EXPECT_GT(middle, 0.6f) << "the red veil over the world";
+  // The title and the countdown, white over the veil, above the middle of the screen.
+  EXPECT_GT(dead.Count(0.3f, 0.2f, 0.7f, 0.4f, NearWhite), 80) << "\"You died\"";
+  EXPECT_GT(dead.Count(0.3f, 0.4f, 0.7f, 0.5f, NearWhite), 60) << "the countdown";
+  EXPECT_GT(dead.Count(0.2f, 0.65f, 0.8f, 0.8f, [](int r, int g, int b) { return r > 150 && g > 110 && b < 80; }), 2000)
+      << "the revive offer's button";
 }
 
 // Timber: the placed wall's planks under the sun, far warmer than grass, road or the houses' walls.

@@ -6,7 +6,12 @@
 #include <string>
 
 #include "characters/tests/CharacterMatch.h"
+#include <chrono>
+#include <thread>
+
 #include "economy/ADSHOW.h"
+#include "economy/AdOnlineCheck.h"
+#include "engine/services/ServicesClient.h"
 #include "economy/AdmobTesk.h"
 #include "economy/EconomyTypes.h"
 #include "economy/GoldWallet.h"
@@ -258,6 +263,39 @@ TEST(RewardedAd, ASecondADInitRemovesItselfAndTheFirstKeepsServing) {
   rt.Step(0.1f);
   rt.Step(0.1f);
   EXPECT_EQ(ads.Showing(), first->Interstitial());
+}
+
+// Whether the device is online is the game's to tell the advertising layer: with the online
+// services out of reach no video ever gets ready; with them answering the video loads.
+TEST(RewardedAd, OfflineNothingGetsReadyAndOnlineTheVideoLoads) {
+  struct Case {
+    const char* name;
+    std::string services;  // empty: the services run in-process
+    bool online;
+  };
+  // Nothing listens on port 1 of the loopback address.
+  const Case cases[] = {{"services answering", "", true}, {"services out of reach", "127.0.0.1:1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::RuntimeOptions o;
+    o.echoLevel = eng::LogLevel::Off;
+    eng::Runtime rt(o);
+    eng::Runtime::Scope scope(rt);
+    rt.AddModule<eng::services::ServicesClient>(rt, eng::services::ServicesClient::Options{c.services, 2.0});
+    auto& ads = rt.AddModule<eng::ads::AdService>(rt);
+    auto& check = rt.AddModule<AdOnlineCheck>(rt);
+    for (int i = 0; i < 5000 && check.Checks() == 0; ++i) {
+      rt.Step(0.02f);
+      if (check.Checks() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(check.Checks(), 1);
+    EXPECT_EQ(check.Online(), c.online);
+    EXPECT_EQ(ads.script().online, c.online);
+    eng::ads::Ad& video = ads.SharedRewardedVideo();
+    video.Load("reward-unit");
+    rt.RunFor(2.0, 0.1f);
+    EXPECT_EQ(video.IsLoaded(), c.online);
+  }
 }
 
 }  // namespace

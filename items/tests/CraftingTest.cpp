@@ -2,7 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "characters/ValueBar.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Ui.h"
 #include "items/DetectarObjetos_Tesk.h"
+#include "items/GUICraft.h"
+#include "items/GUICraftListLoader.h"
+#include "items/GUIItemData.h"
 #include "items/GUICrafting.h"
 #include "items/ItemCooker.h"
 #include "items/ItemCrafterManager.h"
@@ -238,6 +243,130 @@ TEST(CraftingRow, TheBarCountsDownTheButtonWaitsAndAFullInventoryIsShown) {
   EXPECT_TRUE(full->activeSelf());
   c.RunFor(1.0);
   EXPECT_FALSE(full->activeSelf());
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The crafting screen's list, built from the world's row templates over the crafting manager.
+struct CraftList {
+  Crafting c;
+  GUICraftListLoader* list = nullptr;
+  eng::ui::RectTransform* area = nullptr;
+
+  CraftList() {
+    eng::ui::RegisterUiTypes();
+    c.manager->ItemCraftList = {Recipe(c.w, 5.0f, {{c.w.Item(kAmmo), 2}}, kHelmet),
+                                Recipe(c.w, 5.0f, {{c.w.Item(kAmmo), 2}, {c.w.Item(kRifle), 1}}, kBandage),
+                                Recipe(c.w, 5.0f, {{c.w.Item(kPistol), 1}}, kRifle)};
+    eng::GameObject* screen = c.w.rt.CreateObject("Craft");
+    area = c.w.rt.CreateObject("List", &screen->transform())->AddComponent<eng::ui::RectTransform>();
+    list = screen->AddComponent<GUICraftListLoader>();
+    list->Canvas = area;
+    list->GUICraftPrefab = c.w.rt.templates().Find("hud/CraftRow");
+    list->GUICraftingPrefab = c.w.rt.templates().Find("hud/CraftingRow");
+    list->GUICraftNeed = c.w.rt.templates().Find("hud/CraftNeed");
+    list->Inventory = &c.inv;
+    c.RunFor(kFrame);
+  }
+  // The rows shown now, top to bottom (rows being replaced go at the end of the frame).
+  template <class T>
+  std::vector<T*> Rows() const {
+    std::vector<T*> rows;
+    for (eng::Transform* child : area->transform().children()) {
+      if (child->gameObject().activeSelf()) {
+        if (T* row = child->gameObject().GetComponent<T>()) rows.push_back(row);
+      }
+    }
+    return rows;
+  }
+  static float HeightOf(const eng::Template& t) { return t.Get()->GetComponent<eng::ui::RectTransform>()->Height(); }
+  float Top(const eng::Component& row) const { return -row.gameObject().GetComponent<eng::ui::RectTransform>()->anchoredPosition.y; }
+};
+
+TEST(CraftingScreen, ListsEveryRecipeAndExpandsThePickedOneWithItsIngredients) {
+  CraftList s;
+  ASSERT_TRUE(s.list->GUICraftPrefab && s.list->GUICraftingPrefab && s.list->GUICraftNeed);
+  const float row = CraftList::HeightOf(s.list->GUICraftPrefab);
+  const float expanded = CraftList::HeightOf(s.list->GUICraftingPrefab);
+  const float need = CraftList::HeightOf(s.list->GUICraftNeed);
+  ASSERT_GT(row, 0.0f);
+  std::vector<GUICraft*> rows = s.Rows<GUICraft>();
+  ASSERT_EQ(rows.size(), 3u);
+  const char* names[] = {"Helmet", "Bandage", "Rifle"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i]->Index, i);
+    EXPECT_EQ(rows[i]->Name->text, names[i]) << "the row names its result";
+    EXPECT_EQ(dynamic_cast<GUICrafting*>(rows[i]), nullptr) << "all collapsed";
+    EXPECT_FLOAT_EQ(s.Top(*rows[i]), row * i);
+  }
+  EXPECT_FLOAT_EQ(s.area->Height(), 3 * row);
+
+  // Pressing the second row expands it, with one ingredient row per ingredient under it.
+  EXPECT_TRUE(rows[1]->gameObject().GetComponent<eng::ui::Button>()->Press());
+  s.c.RunFor(kFrame);
+  rows = s.Rows<GUICraft>();
+  ASSERT_EQ(rows.size(), 3u);
+  auto* open = dynamic_cast<GUICrafting*>(rows[1]);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->Crafter, &s.c.manager->ItemCraftList[1]);
+  std::vector<GUIItemDataNeed*> needs = s.Rows<GUIItemDataNeed>();
+  ASSERT_EQ(needs.size(), 2u);
+  EXPECT_FLOAT_EQ(s.Top(*needs[0]), row + expanded);
+  EXPECT_FLOAT_EQ(s.Top(*needs[1]), row + expanded + need);
+  EXPECT_FLOAT_EQ(s.Top(*rows[2]), row + expanded + 2 * need) << "the next recipe below the ingredients";
+  EXPECT_FLOAT_EQ(s.area->Height(), row * 2 + expanded + 2 * need);
+
+  // The ingredient rows: red until the inventory holds enough, then green and "Ready".
+  s.c.inv.AddItemByItemData(s.c.w.Item(kAmmo), 5, -1, -1);
+  s.c.RunFor(kFrame);
+  EXPECT_EQ(needs[0]->Name->text, "Rifle Ammo");
+  EXPECT_EQ(needs[0]->Num->text, "X 2 Ready");
+  EXPECT_EQ(needs[0]->Num->color, needs[0]->Ready);
+  EXPECT_EQ(needs[1]->Name->text, "Rifle");
+  EXPECT_EQ(needs[1]->Num->text, "X 1");
+  EXPECT_EQ(needs[1]->Num->color, needs[1]->NotReady);
+  EXPECT_FALSE(open->CraftButton->activeSelf()) << "the rifle is missing";
+
+  // Pressing it again collapses it; pressing another expands that one alone.
+  open->Craft();
+  s.c.RunFor(kFrame);
+  EXPECT_TRUE(s.Rows<GUICrafting>().empty());
+  EXPECT_TRUE(s.Rows<GUIItemDataNeed>().empty());
+  s.Rows<GUICraft>()[0]->Craft();
+  s.c.RunFor(kFrame);
+  ASSERT_EQ(s.Rows<GUICrafting>().size(), 1u);
+  EXPECT_EQ(s.Rows<GUICrafting>()[0]->Index, 0);
+}
+
+TEST(CraftingScreen, TheCraftButtonStartsTheRecipeAndAnotherPickLeavesItRunning) {
+  CraftList s;
+  s.c.inv.AddItemByItemData(s.c.w.Item(kAmmo), 2, -1, -1);
+  s.Rows<GUICraft>()[0]->Craft();
+  s.c.RunFor(kFrame);
+  GUICrafting* open = s.Rows<GUICrafting>().at(0);
+  ASSERT_TRUE(open->CraftButton->activeSelf());
+  EXPECT_TRUE(open->CraftButton->GetComponent<eng::ui::Button>()->Press());
+  s.c.RunFor(kFrame);
+  EXPECT_TRUE(s.c.manager->crafting);
+  EXPECT_EQ(s.c.manager->ItemSelected, &s.c.manager->ItemCraftList[0]);
+  EXPECT_TRUE(open->Process->gameObject().activeSelf()) << "its bar shows while it runs";
+
+  // Another recipe picked while it runs: the craft goes on and no craft button shows.
+  s.Rows<GUICraft>()[2]->Craft();
+  s.c.RunFor(kFrame);
+  GUICrafting* other = s.Rows<GUICrafting>().at(0);
+  EXPECT_EQ(other->Index, 2);
+  EXPECT_TRUE(s.c.manager->crafting);
+  EXPECT_FALSE(other->CraftButton->activeSelf());
+  EXPECT_FALSE(other->Process->gameObject().activeSelf()) << "the bar belongs to the running recipe";
+  s.c.RunFor(5.0);
+  EXPECT_EQ(s.c.inv.GetItemNum(s.c.w.Item(kHelmet)), 1);
+  EXPECT_EQ(s.c.inv.GetItemNum(s.c.w.Item(kAmmo)), 0);
 }
 
 }  // namespace

@@ -1,0 +1,324 @@
+// A whole game as a player plays it, headless, through the input model (keys, buttons, the mouse):
+// make a character in the menu, enter the world, take and shoot the rifle at a zombie until it falls,
+// eat, die and come back by the video, buy at the shopkeeper's, drive a car, place a storage box and
+// put something in it, quit to the menu; then start the game again on the same store and find the
+// box, its contents and the inventory as they were.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+#include <unistd.h>
+
+#include "app/GameTypes.h"
+#include "characters/CharacterLiving.h"
+#include "characters/CharacterSystem.h"
+#include "characters/FPSWeaponEquipment.h"
+#include "characters/HumanCharacter.h"
+#include "core/GameManager.h"
+#include "core/Quarnel.h"
+#include "economy/GoldWallet.h"
+#include "economy/NPCStore.h"
+#include "economy/StoreTiles.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/store/KeyValueStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "items/CharacterInventory.h"
+#include "items/ItemBackpack.h"
+#include "items/ItemData.h"
+#include "items/ObjectPlacing.h"
+#include "vehicles/CharacterDriver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One device of the game on a store file that outlives it, as a player's machine keeps one.
+struct Device {
+  eng::Runtime rt;
+  explicit Device(const std::string& store) : rt(Options(store)) {
+    eng::Runtime::Scope scope(rt);
+    app::RegisterGameTypes();
+    app::AddModules(rt, true);
+  }
+  static eng::RuntimeOptions Options(const std::string& store) {
+    eng::RuntimeOptions o;
+    o.dataDir = VK_DATA_DIR;
+    o.storePath = store;
+    o.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
+    return o;
+  }
+  void Step(int frames = 1) {
+    eng::Runtime::Scope scope(rt);
+    for (int i = 0; i < frames; ++i) rt.Step(0.02f);
+  }
+  eng::Input& input() { return *rt.GetModule<eng::Input>(); }
+  void Key(eng::Key key, int held = 1) {
+    input().KeyDown(key);
+    Step(held);
+    input().KeyUp(key);
+    Step();
+  }
+  void Click(const std::string& path) {
+    eng::Runtime::Scope scope(rt);
+    eng::GameObject* o = rt.Find(path);
+    ASSERT_NE(o, nullptr) << path;
+    ASSERT_TRUE(o->GetComponent<eng::ui::Button>()->Press()) << path;
+    Step();
+  }
+  // Pointer travel: positive y looks down.
+  void Look(float x, float y) {
+    input().MouseMotion(x, y);
+    Step(20);
+  }
+  game::CharacterSystem* Body() {
+    for (auto* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
+      if (c->isLocalPlayer()) return c;
+    }
+    return nullptr;
+  }
+  // From the menu into the world with the chosen character.
+  game::CharacterSystem* EnterTheWorld() {
+    eng::Runtime::Scope scope(rt);
+    std::string error;
+    EXPECT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
+    Step();
+    Click("UI/Welcome/Play");
+    Click("UI/EnterWorld/Enter");
+    for (int i = 0; i < 600 && !Body(); ++i) Step();
+    Step(150);  // the body settles and its record is applied
+    return Body();
+  }
+  template <typename T>
+  T* Named(const std::string& name) {
+    for (T* c : rt.FindObjectsOfType<T>()) {
+      if constexpr (std::is_same_v<T, game::ItemData>) {
+        if (c->ItemName == name) return c;
+      } else if (c->gameObject().name == name) {
+        return c;
+      }
+    }
+    return nullptr;
+  }
+};
+
+// Stand `distance` before `at`, on the line the body looks along.
+void StandBefore(game::CharacterSystem& body, const glm::vec3& at, float distance) {
+  glm::vec3 forward = body.transform().rotation() * glm::vec3(0, 0, 1);
+  forward = glm::normalize(glm::vec3(forward.x, 0, forward.z));
+  const glm::vec3 stand = at - forward * distance;
+  body.transform().SetPosition(glm::vec3(stand.x, body.transform().position().y, stand.z));
+}
+
+int ItemCount(const game::CharacterInventory& inv, const std::string& name) {
+  int n = 0;
+  for (const game::Slot& s : inv.Items) {
+    if (s && s->Item && s->Item->ItemName == name) n += s->Num;
+  }
+  return n;
+}
+
+TEST(Playthrough, AWholeGameAndItsReturn) {
+  const fs::path folder = fs::temp_directory_path() / ("vk_playthrough_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string store = (folder / "store.db").string();
+  std::string boxId;
+  int riflesCarried = 0;
+  {
+    Device d(store);
+    eng::Runtime::Scope scope(d.rt);
+    game::CharacterSystem* body = d.EnterTheWorld();
+    ASSERT_NE(body, nullptr) << "a character was made and entered the world";
+    EXPECT_EQ(body->UserName.Get(), "Survivor");
+    game::CharacterInventory& inv = *body->inventory;
+
+    // The rifle lies in the row ahead: walk up, look down at it, take it with F.
+    game::ItemData* rifle = nullptr;
+    for (game::ItemData* item : d.rt.FindObjectsOfType<game::ItemData>()) {
+      if (item->ItemName == "Rifle" &&
+          (!rifle || glm::length(item->transform().position() - body->transform().position()) <
+                         glm::length(rifle->transform().position() - body->transform().position()))) {
+        rifle = item;
+      }
+    }
+    ASSERT_NE(rifle, nullptr);
+    const glm::vec3 rifleAt = rifle->transform().position();
+    body->transform().SetPosition(glm::vec3(rifleAt.x, body->transform().position().y, rifleAt.z - 1.2f));
+    d.Key(eng::Key::Mouse0);  // the first click takes the pointer for looking
+    d.Look(0, 165);
+    d.Key(eng::Key::F);
+    d.Step(80);
+    ASSERT_NE(inv.FPSEquipment.Get(), nullptr);
+    auto* gun = inv.FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>();
+    ASSERT_NE(gun, nullptr) << "the rifle is in the hands";
+    d.Look(0, -165);
+
+    // A zombie 8 m ahead, shot until it falls.
+    game::HumanCharacter* zombie = nullptr;
+    for (game::HumanCharacter* h : d.rt.FindObjectsOfType<game::HumanCharacter>()) {
+      if (h->gameObject().name.find("Zombie") != std::string::npos && h->IsAlive) zombie = h;
+    }
+    ASSERT_NE(zombie, nullptr);
+    glm::vec3 forward = body->transform().rotation() * glm::vec3(0, 0, 1);
+    forward = glm::normalize(glm::vec3(forward.x, 0, forward.z));
+    zombie->transform().SetPosition(body->transform().position() + forward * 8.0f);
+    d.input().KeyDown(eng::Key::Mouse0);
+    for (int i = 0; i < 600 && zombie->IsAlive; ++i) {
+      if (i % 150 == 149) d.Key(eng::Key::R, 2);  // reload between bursts
+      zombie->transform().SetPosition(body->transform().position() + forward * 8.0f);
+      d.Step();
+    }
+    d.input().KeyUp(eng::Key::Mouse0);
+    EXPECT_FALSE(zombie->IsAlive) << "the zombie fell to the rifle";
+
+    // Hungry: a can from the row ahead is taken with F and eaten.
+    auto* needs = body->gameObject().GetComponent<game::CharacterLiving>();
+    ASSERT_NE(needs, nullptr);
+    needs->Hungry.Set(40);
+    game::ItemData* can = nullptr;
+    for (game::ItemData* item : d.rt.FindObjectsOfType<game::ItemData>()) {
+      if (item->ItemName == "Canned Food" && glm::length(item->transform().position() - rifleAt) < 6.0f) can = item;
+    }
+    ASSERT_NE(can, nullptr) << "food lies in the row";
+    const glm::vec3 canAt = can->transform().position();
+    body->transform().SetPosition(glm::vec3(canAt.x, body->transform().position().y, canAt.z - 1.2f));
+    d.Look(0, 165);
+    d.Key(eng::Key::F);
+    d.Step(40);
+    d.Look(0, -165);
+    game::Slot food;
+    for (const game::Slot& s : inv.Items) {
+      if (s && s->Item && s->Item->ItemName == "Canned Food") food = s;
+    }
+    ASSERT_TRUE(food) << "the can was taken";
+    const uint8_t hungry = needs->Hungry.Get();
+    needs->UseItem(food->ItemIndex);  // eaten: the host applies the catalogue's own amount
+    d.Step(30);
+    EXPECT_GT(needs->Hungry.Get(), hungry) << "eating filled the stomach";
+
+    // Killed: the death screen counts down and offers the video; watching it brings the body back
+    // where it fell. What it carried lies there in a backpack, taken back with F.
+    const int riflesBefore = ItemCount(inv, "Rifle");
+    body->ApplyDamage(255, {0, 0, 1}, -1, 0);
+    d.Step(10);
+    EXPECT_FALSE(body->IsAlive);
+    eng::GameObject* afterDead = d.rt.Find("HUD/Afterdead");
+    ASSERT_NE(afterDead, nullptr);
+    ASSERT_TRUE(afterDead->activeInHierarchy()) << "the death screen";
+    d.Step(60);
+    ASSERT_TRUE(d.rt.Find("HUD/Afterdead/Revive")->activeInHierarchy()) << "the video is offered";
+    d.Click("HUD/Afterdead/Revive");
+    for (int i = 0; i < 400 && !body->IsAlive; ++i) d.Step();
+    ASSERT_TRUE(body->IsAlive) << "revived by the video";
+    EXPECT_FALSE(afterDead->activeInHierarchy());
+    game::ItemBackpack* bag = d.rt.FindObjectOfType<game::ItemBackpack>();
+    ASSERT_NE(bag, nullptr) << "the backpack lies where the body fell";
+    EXPECT_EQ(ItemCount(inv, "Rifle"), 0) << "its things are in the bag, not on the body as well";
+    StandBefore(*body, bag->transform().position(), 1.2f);
+    d.Step(5);
+    d.Look(0, 165);
+    d.Key(eng::Key::F);
+    d.Step(40);
+    d.Look(0, -165);
+    EXPECT_EQ(ItemCount(inv, "Rifle"), riflesBefore) << "taken back from the bag";
+
+    // The shopkeeper sells food for gold (O talks to him).
+    eng::GameObject* counter = d.rt.Find("Item Store");
+    ASSERT_NE(counter, nullptr);
+    StandBefore(*body, counter->transform().position(), 2.5f);
+    d.Step(5);
+    d.Key(eng::Key::O);
+    d.Step(5);
+    auto* store = counter->GetComponent<game::NPCStore>();
+    ASSERT_TRUE(store && store->UiNpcStore->activeInHierarchy()) << "the store opened";
+    game::GUIItemStore* tile = nullptr;
+    for (eng::Transform* t : store->Canvas->transform().children()) {
+      if (d.rt.IsScheduledForDestruction(&t->gameObject())) continue;
+      if (auto* candidate = t->gameObject().GetComponent<game::GUIItemStore>(); candidate && !tile) tile = candidate;
+    }
+    ASSERT_NE(tile, nullptr);
+    d.rt.store().SetInt(game::kGoldKey, 500);
+    const int had = inv.GetItemNum(tile->ItemData.Get());
+    tile->BtnPrice();
+    tile->Buy();
+    d.Step(5);
+    EXPECT_EQ(inv.GetItemNum(tile->ItemData.Get()), had + tile->Amount) << "bought";
+    EXPECT_EQ(game::ReadGold(d.rt.store()), 500 - tile->GoldValue) << "and paid for";
+    store->CloseStore();
+    d.Step(2);
+
+    // A parked car: F takes the driver's seat, W drives, F gets out again.
+    eng::GameObject* car = d.rt.Find("Car 2");
+    ASSERT_NE(car, nullptr);
+    body->transform().SetPosition(car->transform().position() + glm::vec3(0.0f, 0.05f, -3.0f));
+    d.Step(10);
+    d.Key(eng::Key::F);
+    d.Step(10);
+    auto* driver = body->gameObject().GetComponent<game::CharacterDriver>();
+    ASSERT_NE(driver, nullptr);
+    ASSERT_TRUE(driver->Seated()) << "in the car";
+    const glm::vec3 parked = car->transform().position();
+    d.Key(eng::Key::W, 100);
+    EXPECT_GT(glm::length(car->transform().position() - parked), 3.0f) << "the car drove";
+    d.Step(60);
+    d.Key(eng::Key::F);
+    d.Step(10);
+    EXPECT_FALSE(driver->Seated()) << "out of the car";
+
+    // A storage box from the inventory, placed on the ground ahead with a click, and a rifle in it.
+    game::ItemData* boxItem = d.Named<game::ItemData>("Storage Box");
+    ASSERT_NE(boxItem, nullptr) << "the placing item is in the catalogue";
+    body->transform().SetPosition(glm::vec3(6.0f, body->transform().position().y, -14.0f));
+    d.Step(10);
+    game::Slot boxSlot = inv.AddItemByItemData(boxItem, 1, -1, 5);
+    ASSERT_TRUE(boxSlot);
+    inv.EquipItemByCollector(boxSlot);
+    inv.ToggleUseEquipped(boxSlot);  // into the hands
+    d.Step(30);
+    d.Look(0, 120);
+    d.Key(eng::Key::Mouse0, 30);
+    d.Step(20);
+    game::ObjectPlacing* placed = nullptr;
+    for (game::ObjectPlacing* p : d.rt.FindObjectsOfType<game::ObjectPlacing>()) {
+      if (!p->ItemUID.Get().empty()) placed = p;
+    }
+    ASSERT_NE(placed, nullptr) << "the box stands in the world";
+    boxId = placed->ItemUID.Get();
+    auto* boxInventory = placed->gameObject().GetComponent<game::CharacterInventory>();
+    ASSERT_NE(boxInventory, nullptr);
+    boxInventory->AddItemByItemDataNoLimit(d.Named<game::ItemData>("Rifle"), 1, -1, -1);
+    d.Step(200);  // past the world's save periods
+    riflesCarried = ItemCount(inv, "Rifle");
+    EXPECT_GE(riflesCarried, 1);
+
+    // Escape, then the pause menu's Disconnect: back to the menu.
+    d.Key(eng::Key::Escape);
+    game::Quarnel(d.rt).gameManager->QuitGame();
+    d.Step(120);
+    EXPECT_EQ(d.rt.scenes().ActiveScene().name, "mainmenu");
+  }
+  {
+    // The game started again on the same store.
+    Device d(store);
+    eng::Runtime::Scope scope(d.rt);
+    game::CharacterSystem* body = d.EnterTheWorld();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(ItemCount(*body->inventory, "Rifle"), riflesCarried) << "the inventory came back";
+    d.Step(100);
+    game::ObjectPlacing* box = nullptr;
+    for (game::ObjectPlacing* p : d.rt.FindObjectsOfType<game::ObjectPlacing>()) {
+      if (p->ItemUID.Get() == boxId) box = p;
+    }
+    ASSERT_NE(box, nullptr) << "the placed box came back with its id " << boxId;
+    auto* boxInventory = box->gameObject().GetComponent<game::CharacterInventory>();
+    ASSERT_NE(boxInventory, nullptr);
+    EXPECT_EQ(ItemCount(*boxInventory, "Rifle"), 1) << "with the rifle in it";
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
