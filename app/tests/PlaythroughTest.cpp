@@ -29,6 +29,7 @@
 #include "items/CharacterInventory.h"
 #include "items/ItemBackpack.h"
 #include "items/ItemData.h"
+#include "items/ItemManager.h"
 #include "items/ObjectPlacing.h"
 #include "vehicles/CharacterDriver.h"
 
@@ -92,14 +93,11 @@ struct Device {
     Step(150);  // the body settles and its record is applied
     return Body();
   }
-  template <typename T>
-  T* Named(const std::string& name) {
-    for (T* c : rt.FindObjectsOfType<T>()) {
-      if constexpr (std::is_same_v<T, game::ItemData>) {
-        if (c->ItemName == name) return c;
-      } else if (c->gameObject().name == name) {
-        return c;
-      }
+  // The catalogue's entry of that name (not a copy lying in the world).
+  game::ItemData* Catalogue(const std::string& name) {
+    auto* manager = rt.FindObjectOfType<game::ItemManager>();
+    for (int i = 0; manager && i < manager->Count(); ++i) {
+      if (game::ItemData* entry = manager->GetItem(i); entry && entry->ItemName == name) return entry;
     }
     return nullptr;
   }
@@ -270,7 +268,7 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     EXPECT_FALSE(driver->Seated()) << "out of the car";
 
     // A storage box from the inventory, placed on the ground ahead with a click, and a rifle in it.
-    game::ItemData* boxItem = d.Named<game::ItemData>("Storage Box");
+    game::ItemData* boxItem = d.Catalogue("Storage Box");
     ASSERT_NE(boxItem, nullptr) << "the placing item is in the catalogue";
     body->transform().SetPosition(glm::vec3(6.0f, body->transform().position().y, -14.0f));
     d.Step(10);
@@ -290,7 +288,7 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     boxId = placed->ItemUID.Get();
     auto* boxInventory = placed->gameObject().GetComponent<game::CharacterInventory>();
     ASSERT_NE(boxInventory, nullptr);
-    boxInventory->AddItemByItemDataNoLimit(d.Named<game::ItemData>("Rifle"), 1, -1, -1);
+    boxInventory->AddItemByItemDataNoLimit(d.Catalogue("Rifle"), 1, -1, -1);
     d.Step(200);  // past the world's save periods
     riflesCarried = ItemCount(inv, "Rifle");
     EXPECT_GE(riflesCarried, 1);

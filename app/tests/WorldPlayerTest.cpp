@@ -31,6 +31,9 @@
 #include "engine/store/KeyValueStore.h"
 #include "items/DoorFrame.h"
 #include "items/ItemData.h"
+#include "items/ItemManager.h"
+#include "items/TreasureBox.h"
+#include "characters/DamageManager.h"
 #include "items/TreesManager.h"
 #include "network/DeathMatchMod.h"
 #include "network/PlayerSpawner.h"
@@ -41,7 +44,6 @@
 #include "engine/ui/Button.h"
 #include "items/ItemStocker.h"
 #include "items/MinerioDrop.h"
-#include "items/TreasureBox.h"
 
 namespace {
 
@@ -549,21 +551,9 @@ TEST(WorldPlayer, TheWorkbenchOpensTheCraftingScreenAndARecipeIsMade) {
 }
 
 TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  eng::Runtime rt(options);
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  app::RegisterGameTypes();
-  app::RegisterStartTypes();
-  app::AddModules(rt, true);
-  std::string error;
-  ASSERT_TRUE(rt.scenes().LoadSceneNow("mainmenu", &error)) << error;
-  rt.Step(0.02f);
-  app::LaunchPlan plan;
-  plan.kind = app::LaunchKind::Single;
-  plan.world = "varnoketh";
-  ASSERT_TRUE(app::StartPlannedGame(rt, plan, &error)) << error;
+  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
   for (int i = 0; i < 100; ++i) rt.Step(0.02f);
   game::CharacterSystem* body = LocalBody(rt);
@@ -628,6 +618,37 @@ TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {
   for (int i = 0; i < 10; ++i) rt.Step(0.02f);
   EXPECT_GT(wood(), woodBefore) << "and its wood lies around";
   EXPECT_EQ(rt.FindObjectOfType<game::TreesManager>()->RemovedIndexList, (std::vector<int>{0}));
+}
+
+// Raw meat turns up at the edge of the woods; the cooking place roasts it.
+TEST(WorldPlayer, RawMeatFromTheWoodsIsRoastedOnTheCookingPlace) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  ASSERT_NE(EnterAlone(rt), nullptr);
+  eng::GameObject* spot = rt.Find("Item Spawner Meat");
+  ASSERT_NE(spot, nullptr);
+  int pieces = 0;
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Raw Meat" && glm::length(item->transform().position() - spot->transform().position()) < 3.0f) ++pieces;
+  }
+  EXPECT_GE(pieces, 1) << "raw meat lies at its spot";
+
+  auto* manager = rt.FindObjectOfType<game::ItemManager>();
+  ASSERT_NE(manager, nullptr);
+  game::ItemData* raw = nullptr;
+  game::ItemData* cooked = nullptr;
+  for (int i = 0; i < manager->Count(); ++i) {
+    game::ItemData* entry = manager->GetItem(i);
+    if (entry && entry->ItemName == "Raw Meat") raw = entry;
+    if (entry && entry->ItemName == "Cooked Meat") cooked = entry;
+  }
+  ASSERT_TRUE(raw && cooked) << "both are in the catalogue";
+  auto* pot = rt.Find("Cooking Place")->GetComponent<game::CharacterInventory>();
+  ASSERT_NE(pot, nullptr);
+  pot->AddItemByItemData(raw, 2, -1, -1);
+  for (int i = 0; i < 1000 && pot->GetItemNum(cooked) < 2; ++i) rt.Step(0.02f);
+  EXPECT_EQ(pot->GetItemNum(cooked), 2) << "each piece roasted";
+  EXPECT_EQ(pot->GetItemNum(raw), 0);
 }
 
 }  // namespace
