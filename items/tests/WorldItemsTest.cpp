@@ -165,6 +165,7 @@ TEST(WorldDrops, ABrokenTreasureBoxDropsItsLootOnTheGroundForEveryone) {
     return n;
   };
   const int hostBefore = count(*match.host), clientBefore = count(*match.client);
+  const eng::Ref<eng::GameObject> kept(box);  // empties when the box is gone
   {
     eng::Runtime::Scope scope(match.host->rt);
     box->GetComponent<TreasureBox>()->ApplyDamage(255, {0, 0, 1}, -1, 0);
@@ -182,7 +183,7 @@ TEST(WorldDrops, ABrokenTreasureBoxDropsItsLootOnTheGroundForEveryone) {
   EXPECT_NEAR(loot->transform().position().y, 0.1f, 0.01f) << "on the ground where the box stood, not on its lid";
   EXPECT_NEAR(loot->transform().position().x, 6.0f, 1e-4f);
   match.RunFor(6.0f);
-  EXPECT_FALSE(match.host->rt.Find(box->name)) << "the broken box goes";
+  EXPECT_EQ(kept.Get(), nullptr) << "the broken box goes";
 }
 
 // ---- containers -----------------------------------------------------------------------------------
