@@ -180,7 +180,6 @@ TEST(WorldPlayer, ItemsLieAboutAndADeadPlayerLeavesABackpack) {
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
-
 // What is worn shows where it is worn: the helmet on the head, the armour on the chest, the boots
 // on the feet.
 TEST(WorldPlayer, WornGearSitsWhereItBelongs) {
@@ -414,17 +413,10 @@ TEST(WorldPlayer, TheDeathMatchArenaWaitsForATeamAndPlacesTheBodyAtItsPoint) {
   EXPECT_FALSE(mode->ChoiceOpen()) << "the buttons go with a living body";
 }
 
-eng::RuntimeOptions WorldOptions() {
-  eng::RuntimeOptions options;
-  options.dataDir = VK_DATA_DIR;
-  options.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
-  return options;
-}
-
 // The status strip shows the body's health, food and water; a death opens the death screen, which
 // counts down, and the player comes back at a spawn point with the screen gone.
 TEST(WorldPlayer, TheStripShowsTheBodyAndADeadPlayerSeesTheCountdownAndComesBack) {
-  eng::Runtime rt(WorldOptions());
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
   game::CharacterSystem* body = EnterAlone(rt);
   ASSERT_NE(body, nullptr);
@@ -459,7 +451,7 @@ TEST(WorldPlayer, TheStripShowsTheBodyAndADeadPlayerSeesTheCountdownAndComesBack
 // At the workbench the interact key opens the crafting screen: every recipe of the world is listed,
 // pressing one expands it with its ingredients, and its craft button makes it.
 TEST(WorldPlayer, TheWorkbenchOpensTheCraftingScreenAndARecipeIsMade) {
-  eng::Runtime rt(WorldOptions());
+  eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
   game::CharacterSystem* body = EnterAlone(rt);
   ASSERT_NE(body, nullptr);
