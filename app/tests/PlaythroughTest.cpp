@@ -173,7 +173,8 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.input().KeyUp(eng::Key::Mouse0);
     EXPECT_FALSE(zombie->IsAlive) << "the zombie fell to the rifle";
 
-    // Hungry: a can from the row ahead is taken with F and eaten.
+    // Hungry: a can from the row ahead is taken with F, put in the hands with its quick-bar key and
+    // eaten with a click.
     auto* needs = body->gameObject().GetComponent<game::CharacterLiving>();
     ASSERT_NE(needs, nullptr);
     needs->Hungry.Set(40);
@@ -194,9 +195,18 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     }
     ASSERT_TRUE(food) << "the can was taken";
     const uint8_t hungry = needs->Hungry.Get();
-    needs->UseItem(food->ItemIndex);  // eaten: the host applies the catalogue's own amount
+    if (food->Shortcut < 0) food->Shortcut = 3;  // the player drags it onto quick-bar key 4
+    d.Key(static_cast<eng::Key>(static_cast<int>(eng::Key::Alpha1) + food->Shortcut));
+    d.Step(30);
+    ASSERT_NE(inv.FPSEquipment.Get(), nullptr);
+    EXPECT_EQ(inv.FPSEquipment->gameObject().name.rfind("FoodView", 0), 0u) << "its key put the can in the hands";
+    const int cans = food->Num;
+    body->transform().SetPosition(glm::vec3(canAt.x, body->transform().position().y, canAt.z - 8.0f));  // away from the row
+    d.Step(10);
+    d.Key(eng::Key::Mouse0, 3);  // a click eats
     d.Step(30);
     EXPECT_GT(needs->Hungry.Get(), hungry) << "eating filled the stomach";
+    EXPECT_EQ(ItemCount(inv, "Canned Food"), cans - 1) << "and used up a can";
 
     // Killed: the death screen counts down and offers the video; watching it brings the body back
     // where it fell. What it carried lies there in a backpack, taken back with F.
