@@ -277,14 +277,26 @@ void NetworkSystem::HandleMessage(int from, uint8_t type, std::span<const uint8_
   auto msg = static_cast<MsgType>(type);
   if (isServer()) {
     switch (msg) {
-      case MsgType::Ready:
+      case MsgType::Ready: {
+        // The scene the client is ready in. A client that joins from its menu may say Ready before
+        // the host's scene name reaches it; that Ready crossed the scene change on the way and must
+        // not count, or the spawns would reach a client still loading and be lost. Its next Ready,
+        // sent once the host's scene has loaded there, names that scene.
+        std::string scene;
+        if (r.Remaining() > 0) scene = r.ReadText(kMaxNetText);
         if (!r.Finish()) return LogDropped(&LayerCounters::malformed, "Ready: " + r.Error());
+        if (!scene.empty() && !networkScene_.empty() && scene != networkScene_) {
+          log().Debug("network: connection " + std::to_string(from) + " was ready in \"" + scene +
+                      "\", not yet in \"" + networkScene_ + "\"; waiting for its scene to load");
+          return;
+        }
         if (NetworkManager* m = manager()) {
           m->OnServerReady(from);
         } else {
           SetClientReady(from);
         }
         return;
+      }
       case MsgType::AddPlayer:
         if (!r.Finish()) return LogDropped(&LayerCounters::malformed, "AddPlayer: " + r.Error());
         if (NetworkManager* m = manager()) m->OnServerAddPlayer(from);
@@ -443,7 +455,9 @@ void NetworkSystem::ClientReady() {
   if (!scenePrepared_) PrepareSceneObjects();
   clientReady_ = true;
   awaitingSpawns_ = true;
-  QueueToHost(MsgType::Ready, Writer{});
+  Writer body;
+  body.WriteText(rt_.scenes().ActiveScene().name, kMaxNetText);
+  QueueToHost(MsgType::Ready, body);
 }
 
 void NetworkSystem::ClientAddPlayer() {
