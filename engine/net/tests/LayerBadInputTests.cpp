@@ -251,6 +251,32 @@ TEST_F(LayerBadInput, ClientDropsMessagesForObjectsItDoesNotHave) {
   EXPECT_TRUE(m.net(1).active());
 }
 
+// A client that joins from its menu says Ready before the host's scene name has reached it: the host
+// counts a Ready only for its own scene, so nothing is sent to a client that is still loading.
+TEST_F(LayerBadInput, AReadyFromAnotherSceneWaitsForTheHostsScene) {
+  LocalMatch m(Options(0));
+  ASSERT_TRUE(m.StartHost());
+  m.net(0).SpawnSceneObjects("arena");
+  RawPeer raw(*m.network());
+  const int rawConn = ConnectToHost(m, raw);
+  ASSERT_GT(rawConn, 0);
+  auto ready = [](const std::string& scene) {
+    Writer w;
+    w.WriteText(scene, kMaxNetText);
+    return Framed(MsgType::Ready, w);
+  };
+  const uint64_t malformed = m.net(0).counters().malformed;
+  raw.Send(ready("lobby"));
+  Step(m, raw);
+  EXPECT_FALSE(m.net(0).IsReady(rawConn)) << "ready in the menu is not ready in the host's scene";
+  EXPECT_FALSE(raw.Heard(MsgType::SpawnsDone));
+  raw.Send(ready("arena"));
+  Step(m, raw);
+  EXPECT_TRUE(m.net(0).IsReady(rawConn));
+  EXPECT_TRUE(raw.Heard(MsgType::SpawnsDone)) << "the objects follow the Ready that names the host's scene";
+  EXPECT_EQ(m.net(0).counters().malformed, malformed) << "a Ready naming its scene is well formed";
+}
+
 TEST_F(LayerBadInput, AClientToldToLoadScenesInARowIsReadyOnlyAfterTheLast) {
   // A host that restarts its round twice in quick succession names the same scene three times; the
   // client must not report ready after the first load, or the objects the host sends in answer are
