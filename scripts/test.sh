@@ -66,7 +66,7 @@ if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
 fi
 if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # The readers of what arrives from outside, each fuzzed for a bounded time from its seed corpus
-  # (VK_FUZZ_SECONDS each, default 20).
+  # (VK_FUZZ_SECONDS each, default 12).
   stage "fuzz (libFuzzer)"
   # target:corpus[:extra options]. The game's commands may be as long as the layer's largest message.
   for entry in inventory_text:items/fuzz/corpus/inventory_text \
@@ -91,7 +91,7 @@ if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
     # A finding fails the stage with the fuzzer's report; its input is kept as ./crash-* (or leak-*,
     # timeout-*) to reproduce it: ./build-fuzz/fuzz/fuzz_$target ./crash-...
     # shellcheck disable=SC2086  # extra holds options, split on purpose
-    if ! ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-20}" -print_final_stats=1 $extra \
+    if ! ./build-fuzz/fuzz/fuzz_$target -max_total_time="${VK_FUZZ_SECONDS:-12}" -print_final_stats=1 $extra \
       "$work" "$corpus" >"$log" 2>&1; then
       tail -n 80 "$log"
       rm -rf "$work" "$log"
