@@ -77,11 +77,11 @@ eng::RuntimeOptions GameOptions() {
   return ::testing::AssertionSuccess();
 }
 
-// PlayAlone in the world "varnoketh", then until the player's body is in and settled.
-game::CharacterSystem* EnterAlone(eng::Runtime& rt) {
+// PlayAlone in the world "varnoketh", then until the player's body is in and has settled.
+game::CharacterSystem* EnterAlone(eng::Runtime& rt, int settleFrames = 150) {
   EXPECT_TRUE(PlayAlone(rt, "varnoketh"));
   for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
-  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
+  for (int i = 0; i < settleFrames; ++i) rt.Step(0.02f);
   return LocalBody(rt);
 }
 
@@ -283,16 +283,11 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   EXPECT_EQ(rt.log().Count("error"), 0u);
 }
 
-// Talking (O) to the shopkeeper's item counter opens its store; food bought with gold goes into the
-// inventory; the car counter sells the car once, and its spawn button brings it out.
 // The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
 TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
   eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
-  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
-  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
-  game::CharacterSystem* body = LocalBody(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
   ASSERT_NE(body, nullptr);
   const eng::GameObject* tower = rt.Find("Watchtower");
   ASSERT_NE(tower, nullptr);
@@ -311,13 +306,12 @@ TEST(WorldPlayer, TheWatchtowersLadderLeadsUpToItsPlatform) {
   EXPECT_LT(std::max(std::abs(at.x), std::abs(at.z)), 1.6f) << "inside the railing";
 }
 
+// Talking (O) to the shopkeeper's item counter opens its store; food bought with gold goes into the
+// inventory; the car counter sells the car once, and its spawn button brings it out.
 TEST(WorldPlayer, TheShopkeeperSellsFoodAndACar) {
   eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
-  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
-  for (int i = 0; i < 150; ++i) rt.Step(0.02f);
-  game::CharacterSystem* body = LocalBody(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 150);
   ASSERT_NE(body, nullptr);
   auto* input = rt.GetModule<eng::Input>();
   auto talkTo = [&](const char* counter) {
@@ -545,10 +539,7 @@ TEST(WorldPlayer, TheWorkbenchOpensTheCraftingScreenAndARecipeIsMade) {
 TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {
   eng::Runtime rt(GameOptions());
   eng::Runtime::Scope scope(rt);
-  ASSERT_TRUE(PlayAlone(rt, "varnoketh"));
-  for (int i = 0; i < 300 && !LocalBody(rt); ++i) rt.Step(0.02f);
-  for (int i = 0; i < 100; ++i) rt.Step(0.02f);
-  game::CharacterSystem* body = LocalBody(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
   ASSERT_NE(body, nullptr);
   // The gate by the start: the interaction in front of its door opens it for everyone, and closes it.
   eng::GameObject* gate = rt.Find("Gate");
