@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "characters/CharacterSystem.h"
 #include "engine/net/EnetTransport.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/net/StateDigest.h"
@@ -112,6 +113,15 @@ void RunReport::Write(eng::Runtime& rt, const game::PlayerBot* bot, int64_t slot
     }
     line["state"] = std::move(state);
   }
+  // Every player body this device shows: where it stands and the shots it was seen to fire.
+  nlohmann::json players = nlohmann::json::array();
+  for (game::CharacterSystem* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
+    if (c->NetID.Get() == -1 || c->UserName.Get().empty()) continue;
+    const glm::vec3 at = c->transform().position();
+    players.push_back({{"name", c->UserName.Get()}, {"connection", c->NetID.Get()}, {"mine", c->IsMine},
+                       {"at", {at.x, at.y, at.z}}, {"shots", c->ShotsSeen}});
+  }
+  line["players"] = std::move(players);
   if (bot) {
     const game::PlayerBot::Counts& c = bot->counts();
     line["bot"] = {{"pickups", c.pickups}, {"shots", c.shots}, {"meals", c.meals},

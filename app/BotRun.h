@@ -28,7 +28,8 @@ void StopBots(std::vector<pid_t>& bots);
 
 // Every `everySeconds` of the wall clock (at its multiples, so all processes of a run write
 // together) appends one JSON line: the wall time, the frame, the memory in use, the traffic, the
-// dropped input, the bot's counts and a hash of every shared variable this device sees.
+// dropped input, the bot's counts, each player body's place and the gun shots this device saw it
+// fire, and a hash of every shared variable this device sees.
 class RunReport {
  public:
   RunReport(const std::string& path, double everySeconds, std::string role);

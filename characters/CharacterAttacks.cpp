@@ -98,6 +98,7 @@ void CharacterSystem::RunWeaponShot(const glm::vec3& origin, const glm::vec3& di
   FPSItemEquipment* view = catalogue ? catalogue->GetFPSitem(itemid) : nullptr;
   RayWeapon* weapon = view ? view->gameObject().GetComponent<RayWeapon>() : nullptr;
   if (!weapon) return;  // not a gun: nothing to cast
+  ++ShotsSeen;
   const WeaponShotValues shot = weapon->ShotValues();
   // The bonus rides on the shot's damage only: the weapon template itself is never changed. A sum
   // above 255 keeps its low eight bits, as the byte damage always has.

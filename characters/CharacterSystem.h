@@ -96,6 +96,9 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   std::vector<eng::AudioClipAsset> DamageSound;
   std::vector<eng::AudioClipAsset> SoundIdle;
   float spdMovAtkMult = 1.0f;
+  // Gun shots of this body that this machine has cast (its own, or relayed by the host): what a
+  // run report shows of another player's shooting.
+  int ShotsSeen = 0;
   eng::net::SyncVar<glm::vec3> positionSync{glm::vec3(0.0f)};
   eng::net::SyncVar<float> rotationYSync{0.0f};
   bool SynTransfrom = true;

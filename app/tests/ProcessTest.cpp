@@ -6,10 +6,16 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <regex>
 #include <set>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "app/tests/ProcessRun.h"
 #include "engine/runtime/Format.h"
@@ -101,6 +107,104 @@ TEST(TwoProcesses, AHeadlessHostAndAClientJoiningByAddressSeeEachOther) {
   host.Signal(SIGTERM);
   EXPECT_EQ(client.Finish(), 128 + SIGTERM);
   EXPECT_EQ(host.Finish(), 128 + SIGTERM);
+}
+
+// What one process's run report (`--report`) shows of the other players' bodies: how far each
+// went from where this device first saw it, and how many of its gun shots this device cast.
+struct OtherPlayers {
+  struct Seen {
+    double first[3] = {0, 0, 0};
+    double farthest = 0.0;
+    int shots = 0;
+  };
+  std::map<std::string, Seen> bodies;
+
+  static OtherPlayers Read(const std::string& reportFile) {
+    OtherPlayers out;
+    std::ifstream in(reportFile);
+    std::string text;
+    while (std::getline(in, text)) {
+      const nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+      if (!line.is_object() || !line.contains("players")) continue;  // a line still being written
+      for (const nlohmann::json& p : line["players"]) {
+        if (p.value("mine", true)) continue;
+        const std::string name = p.value("name", "");
+        const bool known = out.bodies.count(name) > 0;
+        Seen& s = out.bodies[name];
+        const nlohmann::json& at = p["at"];
+        double d2 = 0.0;
+        for (int i = 0; i < 3; ++i) {
+          if (!known) s.first[i] = at[i].get<double>();
+          d2 += (at[i].get<double>() - s.first[i]) * (at[i].get<double>() - s.first[i]);
+        }
+        s.farthest = std::max(s.farthest, std::sqrt(d2));
+        s.shots = std::max(s.shots, p.value("shots", 0));
+      }
+    }
+    return out;
+  }
+  // Some other player went farther than `metres` and fired at least once.
+  bool SawOneMoveAndShoot(double metres) const {
+    for (const auto& [name, s] : bodies) {
+      if (s.farthest > metres && s.shots > 0) return true;
+    }
+    return false;
+  }
+  std::string Describe() const {
+    std::string text = bodies.empty() ? "no other player seen" : "";
+    for (const auto& [name, s] : bodies) {
+      text += "\"" + name + "\" went " + std::to_string(s.farthest) + " m, fired " + std::to_string(s.shots) + "; ";
+    }
+    return text;
+  }
+};
+
+// Bots play the host's player and the joining player, as people would through the controls; each
+// process reports what it sees of the other.
+TEST(TwoProcesses, AHostAndAJoiningPlayerEachSeeTheOtherMoveAndShoot) {
+  Folder f("bots");
+  const std::string port = std::to_string(FreeUdpPort());
+  const std::vector<std::string> common = {"--headless", "--bot", "--log-level", "warning", "--report-every", "0.5",
+                                           "--seconds", "150"};
+  std::vector<std::string> hostArgs = {kGame, "--host", "--port", port, "--bot-seed", "3", "--user-dir", f / "host",
+                                       "--report", f / "host.jsonl"};
+  std::vector<std::string> clientArgs = {kGame, "--join", "127.0.0.1:" + port, "--bot-seed", "4", "--user-dir",
+                                         f / "client", "--report", f / "client.jsonl"};
+  hostArgs.insert(hostArgs.end(), common.begin(), common.end());
+  clientArgs.insert(clientArgs.end(), common.begin(), common.end());
+  Process host(hostArgs);
+  // The client joins once the host reports its own player in the world.
+  auto hostInWorld = [&](const std::string&) {
+    std::ifstream in(f / "host.jsonl");
+    std::string text;
+    while (std::getline(in, text)) {
+      if (text.find("\"mine\":true") != std::string::npos) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(host.ReadUntil(hostInWorld)) << host.output();
+  Process client(clientArgs);
+  // The bots find a gun and something to shoot at within their first half minute or so; the wait
+  // ends as soon as both sides have seen it.
+  constexpr double kMetres = 3.0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  OtherPlayers byHost, byClient;
+  auto never = [](const std::string&) { return false; };
+  while (std::chrono::steady_clock::now() < until) {
+    host.ReadUntil(never, 0.25);
+    client.ReadUntil(never, 0.25);
+    byHost = OtherPlayers::Read(f / "host.jsonl");
+    byClient = OtherPlayers::Read(f / "client.jsonl");
+    if (byHost.SawOneMoveAndShoot(kMetres) && byClient.SawOneMoveAndShoot(kMetres)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  EXPECT_TRUE(byHost.SawOneMoveAndShoot(kMetres)) << "the host saw: " << byHost.Describe() << "\n" << host.output();
+  EXPECT_TRUE(byClient.SawOneMoveAndShoot(kMetres)) << "the client saw: " << byClient.Describe() << "\n"
+                                                    << client.output();
+  client.Signal(SIGTERM);
+  host.Signal(SIGTERM);
+  EXPECT_EQ(client.Finish(), 128 + SIGTERM) << client.output();
+  EXPECT_EQ(host.Finish(), 128 + SIGTERM) << host.output();
 }
 
 TEST(TwoProcesses, APrivateOnlineMatchTakesTheRightPasswordOnly) {

@@ -130,6 +130,7 @@ void NetworkSystem::ResetState() {
   spawnOrder_.clear();
   sceneObjects_.clear();
   deferred_.clear();
+  heldForScene_.clear();
   localPlayer_.Reset();
   nextNetId_ = 1;
 }
@@ -285,6 +286,14 @@ void NetworkSystem::HandleMessage(int from, uint8_t type, std::span<const uint8_
         std::string scene;
         if (r.Remaining() > 0) scene = r.ReadText(kMaxNetText);
         if (!r.Finish()) return LogDropped(&LayerCounters::malformed, "Ready: " + r.Error());
+        // The host loads its own scene first and names it to the clients after that, so a Ready
+        // that arrives while that load is still to come was sent before the change: the objects it
+        // would bring are the ones about to go.
+        if (sceneLoadPending_) {
+          log().Debug("network: connection " + std::to_string(from) + " was ready before the scene change to \"" +
+                      networkScene_ + "\"; waiting for its Ready there");
+          return;
+        }
         if (!scene.empty() && !networkScene_.empty() && scene != networkScene_) {
           log().Debug("network: connection " + std::to_string(from) + " was ready in \"" + scene +
                       "\", not yet in \"" + networkScene_ + "\"; waiting for its scene to load");
@@ -307,6 +316,22 @@ void NetworkSystem::HandleMessage(int from, uint8_t type, std::span<const uint8_
         return unexpected();
     }
   }
+  // What the host sends after a scene change belongs to the scene this device is loading: it waits
+  // until that scene is here instead of landing in the one about to go (a link that held a datagram
+  // back delivers it together with the ones behind it, in the same frame as the change).
+  if (sceneLoadPending_ && msg != MsgType::SceneChange) {
+    heldForScene_.push_back({type, std::vector<uint8_t>(body.begin(), body.end())});
+    return;
+  }
+  ClientHandleMessage(msg, body);
+}
+
+void NetworkSystem::ClientHandleMessage(MsgType msg, std::span<const uint8_t> body) {
+  Reader r(body);
+  auto unexpected = [&] {
+    LogDropped(&LayerCounters::unknownMessages, "message type " + std::to_string(static_cast<int>(msg)) + " (" +
+                                                    ToString(msg) + ") from the host");
+  };
   switch (msg) {
     case MsgType::SceneChange: return ClientHandleSceneChange(r);
     case MsgType::Spawn: return ClientHandleSpawn(r, body);
@@ -388,12 +413,25 @@ void NetworkSystem::SceneLoaded() {
     } else {
       ClientReady();
     }
+    // Now what came for this scene while it loaded, in the order it came.
+    auto held = std::move(heldForScene_);
+    heldForScene_.clear();
+    for (size_t i = 0; i < held.size() && active() && !sceneLoadPending_; ++i) {
+      ClientHandleMessage(static_cast<MsgType>(held[i].type), held[i].body);
+    }
   }
 }
 
 void NetworkSystem::ClientHandleSceneChange(Reader& r) {
   std::string scene = r.ReadText(kMaxNetText);
   if (!r.Finish() || scene.empty()) return LogDropped(&LayerCounters::malformed, "SceneChange: " + r.Error());
+  // Whatever was kept for a load that this one replaces was meant for a scene that is gone on the
+  // host too (it sends nothing more to a client that is not ready there).
+  if (!heldForScene_.empty()) {
+    log().Debug("network: " + std::to_string(heldForScene_.size()) + " messages for \"" + pendingScene_ +
+                "\" left behind by the change to \"" + scene + "\"");
+    heldForScene_.clear();
+  }
   clientReady_ = false;
   networkScene_ = scene;
   pendingScene_ = scene;

@@ -144,6 +144,10 @@ class NetworkSystem final : public eng::Module, public NetContext {
     Ref<NetworkIdentity> player;
     Writer out;
   };
+  struct HeldMessage {
+    uint8_t type = 0;
+    std::vector<uint8_t> body;
+  };
   struct DeferredSpawn {
     Ref<NetworkIdentity> identity;
     std::vector<uint8_t> state;
@@ -170,6 +174,7 @@ class NetworkSystem final : public eng::Module, public NetContext {
   const Connection* FindConnection(int id) const;
 
   // Client half.
+  void ClientHandleMessage(MsgType msg, std::span<const uint8_t> body);
   void ClientHandleSceneChange(Reader& r);
   void ClientHandleSpawn(Reader& r, std::span<const uint8_t> body);
   void ClientHandleSpawnsDone();
@@ -222,6 +227,7 @@ class NetworkSystem final : public eng::Module, public NetContext {
   std::vector<uint32_t> spawnOrder_;  // spawn order, for sending existing objects in order
   std::unordered_map<uint32_t, Ref<NetworkIdentity>> sceneObjects_;  // client: by scene id, not yet spawned
   std::vector<DeferredSpawn> deferred_;
+  std::vector<HeldMessage> heldForScene_;  // client: what came after a scene change, until it loaded
   std::unordered_map<std::string, eng::Template> spawnables_;
   Ref<NetworkIdentity> localPlayer_;
   Ref<Object> manager_;

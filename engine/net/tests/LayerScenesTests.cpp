@@ -137,6 +137,61 @@ TEST_P(LayerScenes, AClientThatCannotBuildTheHostsSceneLeavesInsteadOfWaitingFor
   EXPECT_EQ(m.host().scenes().ActiveScene().name, "hostonly");
 }
 
+// A host restarts its round (the same scene again) while a joining client's Ready for its first
+// load is on the way: by its scene's name that Ready looks like one for the new load. The client
+// stalls meanwhile, as behind a datagram that waits for its resend, so what the host sent reaches
+// it in one go with the scene change. It must still end in the new scene with its objects and its
+// player, whether the Ready reached the host before or after the host's own load.
+TEST(LayerSceneRestart, AReadyThatCrossedARestartLeavesTheJoiningClientWithItsObjects) {
+  static const std::string data = WriteSceneData();
+  const struct {
+    const char* name;
+    int latencySteps;
+  } cases[] = {{"the Ready reaches the host before its own load", 0}, {"the Ready reaches it after", 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalMatchOptions o;
+    o.clients = 1;
+    o.dataDir = data;
+    o.prepare = [](Runtime& rt, int) { ASSERT_TRUE(rt.scenes().LoadSceneNow("lobby")); };
+    LocalMatch m(o);
+    m.network()->SetLatencySteps(c.latencySteps);
+    ASSERT_TRUE(m.StartHost());
+    ASSERT_TRUE(m.StepUntil([&] { return !m.net(0).clientLoadingScene(); }));
+    ASSERT_TRUE(m.StartClient(1));
+    ASSERT_TRUE(m.StepUntil([&] { return m.net(1).clientReady(); }));
+    m.StepAll();  // the Ready leaves the client
+    {
+      Runtime::Scope scope(m.host());
+      ASSERT_TRUE(m.manager(0).ServerChangeScene("arena"));
+    }
+    for (int i = 0; i < 12; ++i) {
+      m.host().Step(o.dt);
+      m.network()->Advance(o.dt);
+    }
+    auto door = [](Runtime& rt) -> GameObject* {
+      for (auto& obj : rt.objects()) {
+        if (obj->IsAlive() && obj->name == "Door") return obj.get();
+      }
+      return nullptr;
+    };
+    auto clientHasAll = [&] {
+      GameObject* player = m.net(0).PlayerForConnection(m.net(0).Connections().back());
+      GameObject* playerCopy = CopyOn(m, 1, player);
+      return door(m.client(1)) && CopyOn(m, 1, door(m.host())) == door(m.client(1)) && playerCopy &&
+             playerCopy->GetComponent<NetworkIdentity>()->isLocalPlayer();
+    };
+    EXPECT_TRUE(m.StepUntil(clientHasAll, 600)) << "the client lost the objects the host sent it";
+    m.StepFrames(3);
+    ASSERT_NE(door(m.client(1)), nullptr);
+    EXPECT_TRUE(door(m.client(1))->activeSelf());
+    EXPECT_EQ(HealthOf(door(m.client(1)))->HP.Get(), 70);
+    EXPECT_TRUE(m.net(1).clientReady());
+    EXPECT_EQ(m.net(1).counters().TotalDropped(), 0u);
+    EXPECT_EQ(m.net(0).counters().TotalDropped(), 0u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, LayerScenes, ::testing::Values(TransportKind::Memory, TransportKind::Enet),
                          [](const auto& info) { return std::string(testing::ToString(info.param)); });
 
