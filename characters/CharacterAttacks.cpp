@@ -20,6 +20,7 @@
 #include "characters/FPSWeaponEquipment.h"
 #include "characters/RaySeams.h"
 #include "core/Quarnel.h"
+#include "engine/net/NetworkIdentity.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
@@ -47,7 +48,7 @@ bool CharacterSystem::AcceptAttack(const char* command, const glm::vec3& origin,
   // The host's own body and its AI are trusted; a client's values are checked at the door.
   if (CommandSender() <= 0) return true;
   const char* why = nullptr;
-  if (glm::length(origin - transform().position()) > kShotOriginSlack) why = "the attack does not start at the body";
+  if (DistanceFromBody(origin) > BodySlack(kShotOriginSlack)) why = "the attack does not start at the body";
   if (glm::length(direction) <= 0.0f) why = "the attack has no direction";
   if (!std::isfinite(distance) || distance < 0.0f || distance > kMaxAttackReach) why = "the reach is out of bounds";
   if (!why) return true;
@@ -126,7 +127,7 @@ void CharacterSystem::CmddoDamagebyItemIndex(glm::vec3 origin, glm::vec3 directi
     ItemManager* catalogue = Quarnel(runtime()).itemManager.Get();
     auto* gun = catalogue ? dynamic_cast<FPSWeaponEquipment*>(catalogue->GetFPSitem(itemid)) : nullptr;
     // A gun fires no faster than its catalogue rate, whatever the client's copy of it says.
-    if (gun && !shotGate.Allow(runtime().time().time, gun->FireRate)) {
+    if (gun && !shotGate.Allow(runtime().time().time, gun->FireRate, CommandSenderRoundTrip())) {
       Refuse("CmddoDamagebyItemIndex", "shots closer together than the gun's FireRate");
       return;
     }
@@ -188,6 +189,9 @@ void CharacterSystem::doDamage(const glm::vec3& origin, const glm::vec3& directi
 
 void CharacterSystem::DoOverlapDamage(const glm::vec3& origin, const glm::vec3& direction, uint8_t damage,
                                       float distance, float dot, int32_t id, uint8_t team) {
+  // The attack animation, and the event in it that calls this, plays on every machine; the blow is
+  // its owner's to strike (the host, for the AI). The other copies show it when the host relays it.
+  if (identity() && identity()->spawned() && !hasAuthority()) return;
   if (rayActive && rayActive->OverlapTest(origin, direction, damage, distance, dot, id, team)) PlayDamageSound();
   Command(&CharacterSystem::CmddoOverlapDamage, origin, direction, damage, distance, dot, id, team);
 }

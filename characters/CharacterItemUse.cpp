@@ -42,7 +42,7 @@ void CharacterLiving::CmdUseItem(int itemIndex) {
     Refuse("CmdUseItem", "the body does not hold catalogue item " + std::to_string(itemIndex));
     return;
   }
-  if (FromRemoteClient() && !useGate.Allow(runtime().time().time, use->FireRate)) {
+  if (FromRemoteClient() && !useGate.Allow(runtime().time().time, use->FireRate, CommandSenderRoundTrip())) {
     Refuse("CmdUseItem", "uses closer together than the item allows");
     return;
   }

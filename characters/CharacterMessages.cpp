@@ -78,8 +78,9 @@ void CharacterSystem::NPCDialog(const glm::vec3& origin, const glm::vec3& direct
 void CharacterSystem::CmdInteractive(glm::vec3 origin, glm::vec3 direction) {
   if (!AcceptFinite("CmdInteractive", origin) || !AcceptFinite("CmdInteractive", direction)) return;
   // A ray cast from across the map would let a client pick up anything anywhere.
-  if (glm::length(origin - transform().position()) > kRayOriginSlack || glm::length(direction) <= 0.0f) {
-    const std::string why = "the ray does not start at the body";
+  const float away = DistanceFromBody(origin);
+  if (away > BodySlack(kRayOriginSlack) || glm::length(direction) <= 0.0f) {
+    const std::string why = "the ray does not start at the body (" + std::to_string(away) + " m from it)";
     if (FromRemoteClient()) return (void)Refuse("CmdInteractive", why);
     runtime().log().Warning("CmdInteractive refused on \"" + gameObject().name + "\": " + why);
     return;

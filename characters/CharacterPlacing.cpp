@@ -52,13 +52,13 @@ void CharacterSystem::CmdRequestSpawnObject(glm::vec3 position, glm::quat rotati
     if (index != HeldItemIndex()) {
       return (void)Refuse("CmdRequestSpawnObject", "\"" + itemID + "\" is not in the body's hands");
     }
-    if (glm::length(position - transform().position()) > tool->Ranged + kPlaceSlack) {
+    if (DistanceFromBody(position) > tool->Ranged + BodySlack(kPlaceSlack)) {
       return (void)Refuse("CmdRequestSpawnObject", "a placement beyond the tool's reach");
     }
     if (!AreaAcceptsAt(runtime(), position, *tool, kPlaceAreaProbe)) {
       return (void)Refuse("CmdRequestSpawnObject", "no placing area takes the tool there");
     }
-    if (!placeGate.Allow(runtime().time().time, tool->FireRate)) {
+    if (!placeGate.Allow(runtime().time().time, tool->FireRate, CommandSenderRoundTrip())) {
       return (void)Refuse("CmdRequestSpawnObject", "placements faster than the tool allows");
     }
   }

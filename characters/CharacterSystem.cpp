@@ -237,6 +237,28 @@ void CharacterSystem::Place(const glm::vec3& position) {
   rotationYSyncTmp = rotationYSync.Get();
 }
 
+float CharacterSystem::DistanceFromBody(const glm::vec3& point) const {
+  return std::min(glm::length(point - transform().position()), glm::length(point - positionSync.Get()));
+}
+
+float CharacterSystem::TopSpeed() const {
+  float top = 0.0f;
+  for (const BodyStatePreset& p : MovementPreset) {
+    if (std::isfinite(p.MoveSpeedMax)) top = std::max(top, p.MoveSpeedMax);
+  }
+  if (BoughtVelocidade.Get() >= 0.0f && std::isfinite(BoughtVelocidade.Get())) {
+    top = std::max(top, BoughtVelocidade.Get() + 0.5f);  // as GetCurrentMoveSpeed gives it
+  }
+  return top;
+}
+
+float CharacterSystem::BodySlack(float base) const {
+  constexpr double kMaxTrip = 1.0;
+  const double trip = std::min(kMaxTrip, CommandSenderRoundTrip());
+  const double interval = SendRate > 0.0f && std::isfinite(SendRate) ? 1.0 / SendRate : 1.0;
+  return base + TopSpeed() * static_cast<float>(std::min(1.0, interval) + trip);
+}
+
 bool CharacterSystem::AcceptFinite(const char* command, const glm::vec3& v) const {
   if (Finite(v)) return true;
   // From a client no honest device sends it: counted with the dropped input.

@@ -286,6 +286,15 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   bool IsAIBody() const { return NetID.Get() == -1; }
   // Host-side checks of what a client sent; false (with a log line) refuses the command.
   bool AcceptFinite(const char* command, const glm::vec3& v) const;
+  // How far `point` lies from the body as this machine knows it: the nearer of where it shows the
+  // body and where the owner last said it was (a report that came in this frame is not shown yet).
+  float DistanceFromBody(const glm::vec3& point) const;
+  // Inside a command handler: `base` (the camera above the feet and the like) plus how far the body
+  // can go between two of its position reports and while one is on its way to the host (the
+  // sender's measured round trip, at most a second).
+  float BodySlack(float base) const;
+  // The fastest the body walks in any of its states (its bought speed included).
+  float TopSpeed() const;
   // A client's attack: finite, starting at its body, aimed somewhere, within the longest reach.
   bool AcceptAttack(const char* command, const glm::vec3& origin, const glm::vec3& direction, float distance) const;
   // The weapon shot on this machine; `bonus` is added to the weapon's damage (the host's Dano).

@@ -101,6 +101,19 @@ TEST_F(AttackCheats, AnInteractionRayFromFarAwayPicksNothingUp) {
   mine->Command(&CharacterSystem::CmdInteractive, glm::vec3(0, 1, 0.5f), glm::vec3(0, 0, 1));
   match.Step(5);
   EXPECT_EQ(near.Heard, std::vector<std::string>{"Pickup"}) << "from the body it reaches";
+
+  // A body that walked on while its reports were held back: its last report and its ray come in
+  // the same frame, before the host has moved its copy. The ray starts at the body as reported.
+  HitRecorder& ahead = PlaceTarget(match.host->rt, {0, 1, 7});
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->transform().SetPosition({0, 0, 5});
+    mine->Command(&CharacterSystem::CmdUpdateTransform, glm::vec3(0, 0, 5), 0.0f);
+    mine->Command(&CharacterSystem::CmdInteractive, glm::vec3(0, 1, 5), glm::vec3(0, 0, 1));
+  }
+  match.Step(5);
+  EXPECT_EQ(ahead.Heard, std::vector<std::string>{"Pickup"}) << "an honest ray was refused";
+  EXPECT_EQ(Refused(*match.host->net), before + 1);
 }
 
 TEST(DeathCheats, AClientCannotAnnounceADeath) {

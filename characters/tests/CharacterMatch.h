@@ -126,6 +126,8 @@ class CharacterMatch {
     return in;
   }
   int ClientConnection() const { return host->net->Connections().back(); }
+  // The in-memory network: its latency counts Advance calls, which Step leaves to the test.
+  eng::net::MemoryNetwork& network() { return network_; }
 
   void Step(int frames = 1) {
     for (int i = 0; i < frames; ++i) {

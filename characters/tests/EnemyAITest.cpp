@@ -439,6 +439,44 @@ TEST(AnimalBite, ReachesWhatItsSweepSays) {
   EXPECT_EQ(animal->spdMovAtkMult, 1.0f);
 }
 
+// The bite's animation, and the event in it that strikes, plays on the host and on every client's
+// copy: only the host's strikes, so a player is bitten once and no honest copy asks for a refusal.
+TEST(AnimalBite, OnlyTheHostsCopyStrikesThoughTheBitePlaysEverywhere) {
+  AIMatch match(true);
+  HumanCharacter& player = match.SpawnPlayer(match.ClientConnection(), {0, 0, 0});
+  StrikeClock* struck = nullptr;
+  AnimalCharacter* animal = nullptr;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    RegisterAITestTypes();
+    struck = player.gameObject().AddComponent<StrikeClock>();  // what reaches the player's body on the host
+    eng::GameObject* body = match.host->rt.Instantiate(match.host->rt.templates().Find(kAnimalTemplate),
+                                                       glm::vec3(0, 0, -1.5f), glm::quat(1, 0, 0, 0));
+    match.host->net->Spawn(*body);
+    animal = body->GetComponent<AnimalCharacter>();
+  }
+  match.Step(3);
+  auto* copy = match.client->Copy<AnimalCharacter>(*animal);
+  ASSERT_NE(copy, nullptr);
+  const auto& counters = match.host->net->counters();
+  for (bool playedOnTheClientToo : {false, true}) {
+    SCOPED_TRACE(playedOnTheClientToo ? "the bite's event on both machines" : "on the host only");
+    const size_t before = struck->Hits.size();
+    {
+      eng::Runtime::Scope scope(match.host->rt);
+      animal->DoAttack();
+    }
+    if (playedOnTheClientToo) {
+      eng::Runtime::Scope scope(match.client->rt);
+      copy->DoAttack();
+    }
+    match.Step(5);
+    EXPECT_EQ(struck->Hits.size(), before + 1) << "the bite landed other than once";
+    EXPECT_EQ(counters.refusedCommands, 0u);
+    EXPECT_EQ(counters.refusedRequests, 0u);
+  }
+}
+
 // ---- health bars ----------------------------------------------------------------------------------
 
 TEST(EnemyHealthBars, FillIsTheRealShareOfTheMaximumAndAZeroMaximumDoesNotDivide) {

@@ -388,10 +388,36 @@ TEST_F(HeldItems, TheHostRefusesShotsFasterThanTheGunsFireRate) {
     match.Step();
   }
   match.Step(5);
-  // 1.2 s allows ten shots plus the jitter allowance.
+  // 1.2 s allows ten shots plus the burst a link without delay may bring at once.
   EXPECT_LE(wall.Hits.size(), 13u);
   EXPECT_GE(wall.Hits.size(), 9u);
   EXPECT_GT(match.host->net->counters().refusedRequests, 40u);
+
+  // An honest client on a link of 60 ms each way fires at the rifle's rate. One shot is held back
+  // half a second, as a lost datagram waits for its resend, and the four behind it come with it:
+  // all ten count.
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      match.Step();
+      match.network().Advance(kFrame);
+    }
+  };
+  match.network().SetLatencySteps(3);
+  frames(100);  // the round trip is measured, and the gate fills again
+  const uint64_t refused = match.host->net->counters().refusedRequests;
+  const size_t hits = wall.Hits.size();
+  for (int shot = 0; shot < 10; ++shot) {
+    match.network().SetLatencySteps(shot == 2 ? 30 : 3);
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      mine->DoDamageByItemIndex(mine->transform().position() + glm::vec3(0, 1.6f, 0), {0, 0, 1}, kRifle, 0);
+    }
+    frames(7);  // 140 ms apart: within the rifle's 120 ms
+  }
+  match.network().SetLatencySteps(3);
+  frames(60);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, refused) << "an honest burst was refused";
+  EXPECT_EQ(wall.Hits.size(), hits + 10);
 }
 
 // ---- consumables and throwables -------------------------------------------------------------------

@@ -158,6 +158,11 @@ void NetworkBehaviour::ReportRefused(CallKind kind, const CallDecl& call, const 
                           " \"" + gameObject().name + "\" not sent: " + why);
 }
 
+double NetworkBehaviour::CommandSenderRoundTrip() const {
+  NetworkSystem* sys = commandSender_ > 0 ? detail::SystemOf(*this) : nullptr;
+  return sys ? sys->RoundTripMs(commandSender_) / 1000.0 : 0.0;
+}
+
 bool NetworkBehaviour::Refuse(const std::string& command, const std::string& why) const {
   const std::string what = "command " + command + " from connection " + std::to_string(commandSender_) + " on \"" +
                            gameObject().name + "\": " + why;

@@ -59,6 +59,9 @@ class NetworkBehaviour : public eng::Behaviour {
   int CommandSender() const { return commandSender_; }
   // True while running a command a remote connection sent: its values are a request to check.
   bool FromRemoteClient() const { return commandSender_ > 0; }
+  // Inside a command handler: the round trip to the sending device in seconds, as the transport
+  // measures it (0 for the host's own client and outside a handler).
+  double CommandSenderRoundTrip() const;
   // Inside a command handler: the game refuses what no honest client would send. Logged with the
   // sender and counted with the layer's dropped input; always returns false, so a handler can
   // `return Refuse("...")` from a check.
