@@ -103,6 +103,7 @@ void RunReport::Write(eng::Runtime& rt, const game::PlayerBot* bot, int64_t slot
     line["dropped"] = net->counters().TotalDropped();
     line["refusedRequests"] = net->counters().refusedRequests;
     line["lost"] = s.faultDatagramsDropped;
+    line["strangersDropped"] = s.strangerDatagramsDropped;
     if (auto* lossy = dynamic_cast<eng::net::LossyTransport*>(net->transport())) {
       line["delayed"] = lossy->Losses().delayed;
       line["reordered"] = lossy->Losses().reordered;
