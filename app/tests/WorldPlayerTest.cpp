@@ -8,6 +8,8 @@
 #include "characters/MouseLock.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/MouseRouting.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "items/GUICraft.h"
 #include "items/GUICrafting.h"
@@ -281,6 +283,64 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   for (int i = 0; i < 3000 && body->HP.Get() == full; ++i) rt.Step(0.02f);
   EXPECT_LT(body->HP.Get(), full) << "a minute of standing still among the hunting zombies";
   EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// Standing at the gear row with the rifle in the hands, the list of items around fills the right of
+// the screen. A click of the mouse, routed as the window routes it, fires the rifle wherever the hidden
+// pointer of a locked mouse happens to lie, even on a row of that list; the row takes no click then.
+// Once the pointer is free (the inventory open), a click on a row takes its item.
+TEST(WorldPlayer, AClickAtTheGearRowFiresTheHeldRifle) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
+  ASSERT_NE(body, nullptr);
+  auto* input = rt.GetModule<eng::Input>();
+  auto* gui = rt.GetModule<eng::ui::Gui>();
+  auto click = [&](glm::vec2 at) {
+    eng::ui::RouteMouseButton(input, gui, at, 0, true, false);
+    rt.Step(0.02f);
+    eng::ui::RouteMouseButton(input, gui, at, 0, false, false);
+    for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  };
+  const glm::vec2 centre(gui->ScreenWidth() / 2.0f, gui->ScreenHeight() / 2.0f);
+  click(centre);  // takes the pointer for looking
+  ASSERT_TRUE(game::MouseLock::MouseLocked(rt));
+  // The rifle of the row, in the hands.
+  game::ItemData* rifle = nullptr;
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Rifle" && std::abs(item->transform().position().z + 7.3f) < 0.2f) rifle = item;
+  }
+  ASSERT_NE(rifle, nullptr);
+  body->inventory->AddItemByItemData(rifle, 1, -1, -1);
+  rt.Destroy(&rifle->gameObject());
+  body->transform().SetPosition(glm::vec3(0.0f, body->transform().position().y, -7.9f));
+  for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+  auto* gun = body->inventory->FPSEquipment ? body->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>() : nullptr;
+  ASSERT_NE(gun, nullptr) << "the rifle is in the hands";
+  auto* around = body->gameObject().GetComponentInChildren<game::ItensAround>();
+  ASSERT_NE(around, nullptr);
+  ASSERT_GT(around->Canvas->transform().childCount(), 0) << "the gear within reach is listed";
+  eng::GameObject& row = around->Canvas->transform().GetChild(0)->gameObject();
+  const std::string listed = row.GetComponent<game::GUIItemOnground>()->ItemDataInfo->ItemName;
+  const glm::vec2 onRow = row.GetComponent<eng::ui::RectTransform>()->ScreenRect().center();
+  const int slots = body->inventory->UsedSlots();
+
+  const int before = gun->Ammo;
+  click(onRow);
+  EXPECT_EQ(body->inventory->FPSEquipment.Get(), gun) << "the rifle stays in the hands";
+  EXPECT_LT(gun->Ammo, before) << "the click fired it";
+  EXPECT_EQ(body->inventory->UsedSlots(), slots) << "and took nothing from the list (" << listed << ")";
+
+  input->KeyDown(eng::Key::E);
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::E);
+  rt.Step(0.02f);
+  ASSERT_FALSE(game::MouseLock::MouseLocked(rt)) << "the inventory frees the pointer";
+  const int ammo = gun->Ammo;
+  eng::GameObject& first = around->Canvas->transform().GetChild(0)->gameObject();
+  click(first.GetComponent<eng::ui::RectTransform>()->ScreenRect().center());
+  EXPECT_EQ(body->inventory->UsedSlots(), slots + 1) << "a free pointer's click on a row takes its item";
+  EXPECT_EQ(gun->Ammo, ammo) << "and fires nothing";
 }
 
 // The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
