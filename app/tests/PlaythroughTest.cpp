@@ -26,10 +26,17 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/MouseRouting.h"
+#include "engine/ui/RectTransform.h"
 #include "items/CharacterInventory.h"
+#include "items/GUIItemLoader.h"
+#include "items/InventoryDragDrop.h"
+#include "items/InventoryScreen.h"
 #include "items/ItemBackpack.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
+#include "items/FPSItemPlacing.h"
 #include "items/ObjectPlacing.h"
 #include "vehicles/CharacterDriver.h"
 
@@ -74,6 +81,50 @@ struct Device {
   void Look(float x, float y) {
     input().MouseMotion(x, y);
     Step(20);
+  }
+  // The mouse as the window hands it on (the pointer is free while the inventory is open): a click at
+  // a spot, and a drag from one spot to another in a few moves.
+  void MouseClick(glm::vec2 at) {
+    auto* gui = rt.GetModule<eng::ui::Gui>();
+    eng::ui::RouteMouseMotion(&input(), gui, at, {0, 0}, false);
+    eng::ui::RouteMouseButton(&input(), gui, at, 0, true, false);
+    Step();
+    eng::ui::RouteMouseButton(&input(), gui, at, 0, false, false);
+    Step(2);
+  }
+  void MouseDrag(glm::vec2 from, glm::vec2 to) {
+    auto* gui = rt.GetModule<eng::ui::Gui>();
+    eng::ui::RouteMouseMotion(&input(), gui, from, {0, 0}, false);
+    eng::ui::RouteMouseButton(&input(), gui, from, 0, true, false);
+    Step();
+    constexpr int kMoves = 6;
+    for (int i = 1; i <= kMoves; ++i) {
+      eng::ui::RouteMouseMotion(&input(), gui, from + (to - from) * (static_cast<float>(i) / kMoves), (to - from) / float(kMoves), false);
+      Step();
+    }
+    eng::ui::RouteMouseButton(&input(), gui, to, 0, false, false);
+    Step(2);
+  }
+  // The middle of an interface element on the screen.
+  static glm::vec2 Centre(eng::GameObject& element) {
+    return element.GetComponent<eng::ui::RectTransform>()->ScreenRect().center();
+  }
+  // The inventory grid's cell that shows an item of this name.
+  eng::GameObject* InventoryCell(const std::string& name) {
+    for (auto* cell : rt.FindObjectsOfType<game::GUIItemCollector>()) {
+      if (cell->Type == "Inventory" && cell->Item && cell->Item->Item && cell->Item->Item->ItemName == name &&
+          cell->gameObject().GetComponent<game::DragItem>() && cell->gameObject().activeInHierarchy()) {
+        return &cell->gameObject();
+      }
+    }
+    return nullptr;
+  }
+  // The quick-bar slot of a key (0 for key 1).
+  eng::GameObject* QuickBarSlot(int shortcut) {
+    for (auto* slot : rt.FindObjectsOfType<game::DropShortcut>()) {
+      if (slot->ShortcutIndex == shortcut) return &slot->gameObject();
+    }
+    return nullptr;
   }
   game::CharacterSystem* Body() {
     for (auto* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
@@ -173,8 +224,8 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.input().KeyUp(eng::Key::Mouse0);
     EXPECT_FALSE(zombie->IsAlive) << "the zombie fell to the rifle";
 
-    // Hungry: a can from the row ahead is taken with F, put in the hands with its quick-bar key and
-    // eaten with a click.
+    // Hungry: a can from the row ahead is taken with F, dragged in the inventory onto quick-bar key 4,
+    // put in the hands with that key and eaten with a click.
     auto* needs = body->gameObject().GetComponent<game::CharacterLiving>();
     ASSERT_NE(needs, nullptr);
     needs->Hungry.Set(40);
@@ -195,8 +246,17 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     }
     ASSERT_TRUE(food) << "the can was taken";
     const uint8_t hungry = needs->Hungry.Get();
-    if (food->Shortcut < 0) food->Shortcut = 3;  // the player drags it onto quick-bar key 4
-    d.Key(static_cast<eng::Key>(static_cast<int>(eng::Key::Alpha1) + food->Shortcut));
+    d.Key(eng::Key::E);
+    ASSERT_TRUE(game::InventoryScreen::IsOpen(d.rt)) << "E opens the inventory";
+    eng::GameObject* foodCell = d.InventoryCell("Canned Food");
+    eng::GameObject* key4 = d.QuickBarSlot(3);
+    ASSERT_NE(foodCell, nullptr) << "the can has its cell in the grid";
+    ASSERT_NE(key4, nullptr);
+    d.MouseDrag(Device::Centre(*foodCell), Device::Centre(*key4));
+    EXPECT_EQ(food->Shortcut, 3) << "dropped on the quick bar, the can has key 4";
+    d.Key(eng::Key::E);
+    ASSERT_FALSE(game::InventoryScreen::IsOpen(d.rt));
+    d.Key(eng::Key::Alpha4);
     d.Step(30);
     ASSERT_NE(inv.FPSEquipment.Get(), nullptr);
     EXPECT_EQ(inv.FPSEquipment->gameObject().name.rfind("FoodView", 0), 0u) << "its key put the can in the hands";
@@ -277,16 +337,32 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Step(10);
     EXPECT_FALSE(driver->Seated()) << "out of the car";
 
-    // A storage box from the inventory, placed on the ground ahead with a click, and a rifle in it.
-    game::ItemData* boxItem = d.Catalogue("Storage Box");
-    ASSERT_NE(boxItem, nullptr) << "the placing item is in the catalogue";
+    // The storage box lying by the start, taken with F; the item menu's Use puts it in the hands, and a
+    // click places it on the ground ahead. A rifle goes in it.
+    eng::GameObject* boxItem = d.rt.Find("Storage box on the ground");
+    ASSERT_NE(boxItem, nullptr) << "a storage box lies by the start";
+    const glm::vec3 boxAt = boxItem->transform().position();
+    body->transform().SetPosition(glm::vec3(boxAt.x, body->transform().position().y, boxAt.z - 1.2f));
+    d.Step(5);
+    d.Look(0, 165);
+    d.Key(eng::Key::F);
+    d.Step(40);
+    d.Look(0, -165);
+    ASSERT_EQ(ItemCount(inv, "Storage Box"), 1) << "the box was taken";
+    d.Key(eng::Key::E);
+    eng::GameObject* boxCell = d.InventoryCell("Storage Box");
+    ASSERT_NE(boxCell, nullptr);
+    d.MouseClick(Device::Centre(*boxCell));
+    eng::GameObject* use = d.rt.Find("InventoryUI/ItemMenu/Panel/inventory/Use");
+    ASSERT_NE(use, nullptr);
+    ASSERT_TRUE(use->activeInHierarchy()) << "a click on its cell opens the item menu";
+    d.MouseClick(Device::Centre(*use));
+    d.Key(eng::Key::E);
+    d.Step(30);
+    ASSERT_NE(inv.FPSEquipment.Get(), nullptr);
+    ASSERT_NE(inv.FPSEquipment->gameObject().GetComponent<game::FPSItemPlacing>(), nullptr) << "Use put the box in the hands";
     body->transform().SetPosition(glm::vec3(6.0f, body->transform().position().y, -14.0f));
     d.Step(10);
-    game::Slot boxSlot = inv.AddItemByItemData(boxItem, 1, -1, 5);
-    ASSERT_TRUE(boxSlot);
-    inv.EquipItemByCollector(boxSlot);
-    inv.ToggleUseEquipped(boxSlot);  // into the hands
-    d.Step(30);
     d.Look(0, 120);
     d.Key(eng::Key::Mouse0, 30);
     d.Step(20);
