@@ -46,6 +46,8 @@
 #include "engine/ui/Button.h"
 #include "items/ItemStocker.h"
 #include "items/MinerioDrop.h"
+#include "core/Quarnel.h"
+#include "items/PlayerHUDCanvas.h"
 
 namespace {
 
@@ -341,6 +343,48 @@ TEST(WorldPlayer, AClickAtTheGearRowFiresTheHeldRifle) {
   click(first.GetComponent<eng::ui::RectTransform>()->ScreenRect().center());
   EXPECT_EQ(body->inventory->UsedSlots(), slots + 1) << "a free pointer's click on a row takes its item";
   EXPECT_EQ(gun->Ammo, ammo) << "and fires nothing";
+}
+
+// The info line of the display says what the crosshair rests on, over that thing, and goes once the
+// player looks away.
+TEST(WorldPlayer, TheInfoLineSaysWhatTheCrosshairRestsOn) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
+  ASSERT_NE(body, nullptr);
+  game::PlayerHUDCanvas* hud = game::Quarnel(rt).Hud.Get();
+  ASSERT_NE(hud, nullptr) << "the world's display has its info line";
+  ASSERT_NE(hud->Info.Get(), nullptr);
+  eng::GameObject* line = hud->InfoPanel.Get();
+  ASSERT_NE(line, nullptr);
+  struct Case {
+    const char* thing;
+    const char* text;
+    float distance;
+  } cases[] = {
+      {"Car 2", "Get in\nCar", 2.6f},
+      {"Workbench", "Workbench: F to craft", 1.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thing);
+    eng::GameObject* thing = rt.Find(c.thing);
+    ASSERT_NE(thing, nullptr);
+    const glm::vec3 at = thing->transform().position();
+    // Facing it along +z (the way the body looks from the start).
+    body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - c.distance));
+    for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+    EXPECT_TRUE(line->activeInHierarchy()) << "the line shows";
+    EXPECT_EQ(hud->Info->text, c.text);
+    // Placed over the thing: its screen point, from the middle of the canvas.
+    EXPECT_EQ(line->GetComponent<eng::ui::RectTransform>()->anchoredPosition, hud->GetWorldSpaceUIposition(at));
+    // Looking up at the sky: the line goes within a few frames.
+    auto* input = rt.GetModule<eng::Input>();
+    input->MouseMotion(0, -250);
+    for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+    EXPECT_FALSE(line->activeInHierarchy()) << "looking away";
+    input->MouseMotion(0, 250);
+    for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+  }
 }
 
 // The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
