@@ -32,6 +32,7 @@
 #include "economy/StoreTiles.h"
 #include "engine/store/KeyValueStore.h"
 #include "items/DoorFrame.h"
+#include "engine/net/NetworkIdentity.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
 #include "items/TreasureBox.h"
@@ -705,6 +706,48 @@ TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {
   for (int i = 0; i < 10; ++i) rt.Step(0.02f);
   EXPECT_GT(wood(), woodBefore) << "and its wood lies around";
   EXPECT_EQ(rt.FindObjectOfType<game::TreesManager>()->RemovedIndexList, (std::vector<int>{0}));
+}
+
+// A house's door starts closed: F in front of it opens it for everyone, the interaction at the swung
+// door closes it, F opens it again and the player walks in.
+TEST(WorldPlayer, AHouseDoorOpensWithFAndThePlayerWalksIn) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
+  ASSERT_NE(body, nullptr);
+  eng::GameObject* house = rt.Find("House 5");
+  ASSERT_NE(house, nullptr);
+  auto* door = house->GetComponent<game::DoorFrame>();
+  ASSERT_NE(door, nullptr);
+  EXPECT_TRUE(house->GetComponent<eng::net::NetworkIdentity>()->spawned()) << "the door is the same on every machine";
+  eng::GameObject* leaf = rt.Find("House 5/Door Hinge/Door");
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_FALSE(door->IsOpen.Get()) << "closed at the start";
+  auto* input = rt.GetModule<eng::Input>();
+  auto press = [&](eng::Key key, int frames) {
+    input->KeyDown(key);
+    for (int i = 0; i < frames; ++i) rt.Step(0.02f);
+    input->KeyUp(key);
+    for (int i = 0; i < 30; ++i) rt.Step(0.02f);  // past the door's cooldown
+  };
+  const glm::vec3 closed = leaf->transform().position();
+  body->transform().SetPosition(glm::vec3(closed.x, body->transform().position().y, closed.z - 1.5f));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  press(eng::Key::F, 1);
+  ASSERT_TRUE(door->IsOpen.Get()) << "F opened it";
+  const glm::vec3 swung = leaf->transform().position();
+  EXPECT_GT(swung.z - closed.z, 0.5f) << "it swung into the house";
+  const glm::vec3 eye = body->transform().position() + glm::vec3(0, 1.5f, 0);
+  body->Interactive(eye, glm::normalize(swung - eye));
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(door->IsOpen.Get()) << "closed again";
+  EXPECT_LT(glm::length(leaf->transform().position() - closed), 0.01f);
+  press(eng::Key::F, 1);
+  ASSERT_TRUE(door->IsOpen.Get());
+  press(eng::Key::W, 150);
+  const glm::vec3 inside = body->transform().position() - house->transform().position();
+  EXPECT_GT(inside.z, 0.0f) << "walked in through the open door";
+  EXPECT_LT(inside.z, 3.9f) << "and no further than the back wall";
 }
 
 // Raw meat turns up at the edge of the woods; the cooking place roasts it.
