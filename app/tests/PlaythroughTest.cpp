@@ -33,6 +33,7 @@
 #include "items/GUIItemLoader.h"
 #include "items/InventoryDragDrop.h"
 #include "items/InventoryScreen.h"
+#include "characters/MouseLock.h"
 #include "items/ItemBackpack.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
@@ -294,7 +295,9 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Look(0, -165);
     EXPECT_EQ(ItemCount(inv, "Rifle"), riflesBefore) << "taken back from the bag";
 
-    // The shopkeeper sells food for gold (O talks to him).
+    // The shopkeeper sells food for gold: O talks to him and his stores open (along this line both the
+    // item store and the car store over it), a click on the car store's Close uncovers the items, one on a
+    // tile's price and one on Buy buy it, and the item store's Close closes it.
     eng::GameObject* counter = d.rt.Find("Item Store");
     ASSERT_NE(counter, nullptr);
     StandBefore(*body, counter->transform().position(), 2.5f);
@@ -303,6 +306,7 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Step(5);
     auto* store = counter->GetComponent<game::NPCStore>();
     ASSERT_TRUE(store && store->UiNpcStore->activeInHierarchy()) << "the store opened";
+    EXPECT_FALSE(game::MouseLock::MouseLocked(d.rt)) << "the pointer is free for the store";
     game::GUIItemStore* tile = nullptr;
     for (eng::Transform* t : store->Canvas->transform().children()) {
       if (d.rt.IsScheduledForDestruction(&t->gameObject())) continue;
@@ -311,13 +315,21 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     ASSERT_NE(tile, nullptr);
     d.rt.store().SetInt(game::kGoldKey, 500);
     const int had = inv.GetItemNum(tile->ItemData.Get());
-    tile->BtnPrice();
-    tile->Buy();
+    eng::GameObject* carStoreClose = d.rt.Find("Car Store/Store UI/Panel/Close");
+    if (carStoreClose && carStoreClose->activeInHierarchy()) d.MouseClick(Device::Centre(*carStoreClose));
+    d.MouseClick(Device::Centre(tile->transform().Find("Price")->gameObject()));
+    eng::GameObject& buy = tile->transform().Find("Confirm/Buy")->gameObject();
+    ASSERT_TRUE(buy.activeInHierarchy()) << "the price asks to confirm";
+    d.MouseClick(Device::Centre(buy));
     d.Step(5);
     EXPECT_EQ(inv.GetItemNum(tile->ItemData.Get()), had + tile->Amount) << "bought";
     EXPECT_EQ(game::ReadGold(d.rt.store()), 500 - tile->GoldValue) << "and paid for";
-    store->CloseStore();
+    eng::GameObject* itemStoreClose = d.rt.Find("Item Store/Store UI/Panel/Close");
+    ASSERT_NE(itemStoreClose, nullptr);
+    d.MouseClick(Device::Centre(*itemStoreClose));
+    EXPECT_FALSE(store->UiNpcStore->activeInHierarchy()) << "closed";
     d.Step(2);
+    EXPECT_TRUE(game::MouseLock::MouseLocked(d.rt)) << "the pointer looks around again";
 
     // A parked car: F takes the driver's seat, W drives, F gets out again.
     eng::GameObject* car = d.rt.Find("Car 2");
