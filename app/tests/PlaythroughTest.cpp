@@ -71,12 +71,13 @@ struct Device {
     input().KeyUp(key);
     Step();
   }
+  // A click of the mouse on a button of the interface.
   void Click(const std::string& path) {
     eng::Runtime::Scope scope(rt);
     eng::GameObject* o = rt.Find(path);
     ASSERT_NE(o, nullptr) << path;
-    ASSERT_TRUE(o->GetComponent<eng::ui::Button>()->Press()) << path;
-    Step();
+    ASSERT_TRUE(o->activeInHierarchy() && o->GetComponent<eng::ui::Button>()) << path;
+    MouseClick(Centre(*o));
   }
   // Pointer travel: positive y looks down.
   void Look(float x, float y) {
@@ -145,14 +146,6 @@ struct Device {
     Step(150);  // the body settles and its record is applied
     return Body();
   }
-  // The catalogue's entry of that name (not a copy lying in the world).
-  game::ItemData* Catalogue(const std::string& name) {
-    auto* manager = rt.FindObjectOfType<game::ItemManager>();
-    for (int i = 0; manager && i < manager->Count(); ++i) {
-      if (game::ItemData* entry = manager->GetItem(i); entry && entry->ItemName == name) return entry;
-    }
-    return nullptr;
-  }
 };
 
 // Stand `distance` before `at`, on the line the body looks along.
@@ -178,6 +171,8 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
   const std::string store = (folder / "store.db").string();
   std::string boxId;
   int riflesCarried = 0;
+  std::string storedName;  // what went into the box, and how many
+  int stored = 0;
   {
     Device d(store);
     eng::Runtime::Scope scope(d.rt);
@@ -350,7 +345,7 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     EXPECT_FALSE(driver->Seated()) << "out of the car";
 
     // The storage box lying by the start, taken with F; the item menu's Use puts it in the hands, and a
-    // click places it on the ground ahead. A rifle goes in it.
+    // click places it on the ground ahead.
     eng::GameObject* boxItem = d.rt.Find("Storage box on the ground");
     ASSERT_NE(boxItem, nullptr) << "a storage box lies by the start";
     const glm::vec3 boxAt = boxItem->transform().position();
@@ -386,14 +381,35 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     boxId = placed->ItemUID.Get();
     auto* boxInventory = placed->gameObject().GetComponent<game::CharacterInventory>();
     ASSERT_NE(boxInventory, nullptr);
-    boxInventory->AddItemByItemDataNoLimit(d.Catalogue("Rifle"), 1, -1, -1);
+    // F at the box opens its grid beside the player's; what was bought is dragged onto it, and the
+    // count dialog's Ok moves the whole stack.
+    d.Key(eng::Key::F);
+    d.Step(10);
+    game::InventoryScreen* screen = game::InventoryScreen::Of(d.rt);
+    ASSERT_TRUE(screen && screen->InventoryTrade && screen->InventoryTrade->activeSelf()) << "the box opened";
+    const std::string bought = tile->ItemData->ItemName;
+    stored = ItemCount(inv, bought);
+    ASSERT_GT(stored, 0);
+    eng::GameObject* cell = d.InventoryCell(bought);
+    ASSERT_NE(cell, nullptr);
+    d.MouseDrag(Device::Centre(*cell), Device::Centre(*d.rt.Find("InventoryUI/InventoryTrade/Grid")));
+    eng::GameObject* ok = d.rt.Find("InventoryUI/CountDialog/Panel/Ok");
+    ASSERT_TRUE(ok && ok->activeInHierarchy()) << "the count dialog asks how many";
+    d.MouseClick(Device::Centre(*ok));
+    d.Step(10);
+    EXPECT_EQ(ItemCount(*boxInventory, bought), stored) << "moved into the box";
+    EXPECT_EQ(ItemCount(inv, bought), 0);
+    storedName = bought;
+    d.Key(eng::Key::E);  // closes the screens
     d.Step(200);  // past the world's save periods
     riflesCarried = ItemCount(inv, "Rifle");
     EXPECT_GE(riflesCarried, 1);
 
-    // Escape, then the pause menu's Disconnect: back to the menu.
+    // Escape, then a click on the pause menu's Disconnect: back to the menu.
     d.Key(eng::Key::Escape);
-    game::Quarnel(d.rt).gameManager->QuitGame();
+    const eng::ui::GuiCommand* disconnect = d.rt.GetModule<eng::ui::Gui>()->FindControl("Disconnect");
+    ASSERT_NE(disconnect, nullptr) << "the pause menu shows";
+    d.MouseClick(disconnect->rect.center());
     d.Step(120);
     EXPECT_EQ(d.rt.scenes().ActiveScene().name, "mainmenu");
   }
@@ -412,7 +428,7 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     ASSERT_NE(box, nullptr) << "the placed box came back with its id " << boxId;
     auto* boxInventory = box->gameObject().GetComponent<game::CharacterInventory>();
     ASSERT_NE(boxInventory, nullptr);
-    EXPECT_EQ(ItemCount(*boxInventory, "Rifle"), 1) << "with the rifle in it";
+    EXPECT_EQ(ItemCount(*boxInventory, storedName), stored) << "with what was put in it";
   }
   fs::remove_all(folder);
 }
