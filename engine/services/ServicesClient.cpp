@@ -26,9 +26,13 @@ auto Typed(Runtime& rt, std::string what, std::function<void(const ServicesReply
     } else {
       const json body = json::parse(answer.body, nullptr, false);
       if (answer.status < 200 || answer.status >= 300) {
-        reply.error = body.is_object() && body.contains("error") && body["error"].is_string()
-                          ? body["error"].get<std::string>()
-                          : "status " + std::to_string(answer.status);
+        // A refusal always gives a reason: the service's own text, or its status when it gave none.
+        if (body.is_object() && body.contains("error") && body["error"].is_string()) {
+          reply.error = body["error"].get<std::string>();
+        }
+        if (reply.error.find_first_not_of(" \t\r\n") == std::string::npos) {
+          reply.error = "status " + std::to_string(answer.status);
+        }
       } else if (body.is_discarded() || !body.is_object()) {
         reply.error = "the service's answer is not JSON";
       } else {

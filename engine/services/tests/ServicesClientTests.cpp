@@ -190,6 +190,37 @@ TEST(ServicesClient, NumbersOutOfRangeInAnAnswerFailTheRequestInsteadOfWrapping)
   EXPECT_NE(list.error.find("out of range: players"), std::string::npos) << list.error;
 }
 
+TEST(ServicesClient, ARefusalWithAnEmptyReasonStillSaysWhy) {
+  // A service that refuses with its own reason, with an empty one, and with blanks.
+  httplib::Server fake;
+  fake.Get("/matches", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = 403;
+    const std::string reason = req.get_param_value("name");
+    res.set_content(reason == "own" ? R"({"error": "closed today"})" : reason == "empty" ? R"({"error": ""})" : R"({"error": " \n"})",
+                    "application/json");
+  });
+  const int port = fake.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { fake.listen_after_bind(); });
+
+  Runtime rt(Quiet());
+  auto& services = rt.AddModule<ServicesClient>(rt, ServicesClient::Options{"127.0.0.1:" + std::to_string(port)});
+  std::vector<ServicesReply<MatchPage>> replies(3);
+  const char* names[] = {"own", "empty", "blank"};
+  for (int i = 0; i < 3; ++i) {
+    services.ListMatches({0, 20, names[i]}, [&replies, i](const ServicesReply<MatchPage>& r) { replies[i] = r; });
+  }
+  const bool answered = StepUntil(rt, [&] { return replies[2].status != 0; });
+  fake.stop();
+  serving.join();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(replies[0].error, "closed today");
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(replies[i].ok);
+    EXPECT_EQ(replies[i].error, "status 403") << names[i];
+  }
+}
+
 TEST(ServicesClient, ShuttingDownWithRequestsInFlightNeitherHangsNorCallsBack) {
   int calls = 0;
   {
