@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/net/Layer.h"
+#include "engine/net/StateDigest.h"
 #include "engine/net/testing/LocalMatch.h"
 
 namespace eng::net::fuzz {
@@ -250,11 +251,12 @@ GameObject* SpawnOnHost(testing::LocalMatch& m, const char* templateName, const 
   return obj;
 }
 
-// What an input can see of a match besides its own packets: the objects, who is connected and
-// ready, the scene. A match whose state still matches the one it had when new serves the next input
+// What an input can see of a match besides its own packets: the objects and what they share, who is
+// connected and ready, the scene. A match whose state still matches the one it had when new serves the next input
 // as a new one would; any other is built again.
 struct Shape {
   std::vector<uint32_t> spawned;
+  std::vector<std::pair<std::string, uint32_t>> shared;
   std::vector<int> connections;
   std::vector<bool> ready;
   size_t objects = 0;
@@ -269,6 +271,7 @@ Shape ShapeOf(testing::LocalMatch& m, int device) {
   Shape s;
   s.spawned = net.SpawnedIds();
   std::sort(s.spawned.begin(), s.spawned.end());
+  for (const VariableDigest& v : DigestSharedState(net)) s.shared.emplace_back(std::to_string(v.netId) + ":" + v.name, v.hash);
   s.connections = net.Connections();
   for (int c : s.connections) s.ready.push_back(net.IsReady(c));
   s.objects = m.device(device).ObjectCount();
