@@ -6,6 +6,7 @@
 #include "core/Quarnel.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
+#include "items/CharacterInventory.h"
 #include "items/InventoryText.h"
 #include "persistence/PlayerSave.h"
 
@@ -24,6 +25,14 @@ void CharacterSaveLink::SaveCharacterData(bool saveToHost) {
   CharacterSystem* body = Body();
   PlayerSave* save = Store();
   if (!body || !save || !body->IsAlive) return;
+  // An exchange with a box still on its way: the inventory may hold what the host will take back, or
+  // lack what it will give back. The save is made once the host has answered.
+  if (CharacterInventory* inventory = body->inventory.Get(); inventory && inventory->ExchangeAwaitingAnswer()) {
+    heldSave_ = true;
+    heldRoadToHost_ = saveToHost;
+    return;
+  }
+  heldSave_ = false;
   const std::string text = save->GetPlayerSaveToText(*body);
   if (text.empty()) return;
   if (saveToHost) {
@@ -31,6 +40,10 @@ void CharacterSaveLink::SaveCharacterData(bool saveToHost) {
   } else {
     save->SaveToLocal(text);
   }
+}
+
+void CharacterSaveLink::ExchangesAnswered() {
+  if (heldSave_) SaveCharacterData(heldRoadToHost_);
 }
 
 void CharacterSaveLink::CmdSaveCharacterData(std::string savedata) {
