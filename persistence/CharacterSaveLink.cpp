@@ -33,6 +33,8 @@ void CharacterSaveLink::SaveCharacterData(bool saveToHost) {
     return;
   }
   heldSave_ = false;
+  roadKnown_ = true;
+  lastRoadToHost_ = saveToHost;
   const std::string text = save->GetPlayerSaveToText(*body);
   if (text.empty()) return;
   if (saveToHost) {
@@ -43,7 +45,13 @@ void CharacterSaveLink::SaveCharacterData(bool saveToHost) {
 }
 
 void CharacterSaveLink::ExchangesAnswered() {
-  if (heldSave_) SaveCharacterData(heldRoadToHost_);
+  if (heldSave_) {
+    SaveCharacterData(heldRoadToHost_);
+  } else if (roadKnown_ && !lastRoadToHost_) {
+    // On the local road the box is in the host's store and the record in this one: the record
+    // follows the settled exchange at once rather than at the next save.
+    SaveCharacterData(false);
+  }
 }
 
 void CharacterSaveLink::CmdSaveCharacterData(std::string savedata) {

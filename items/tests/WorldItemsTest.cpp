@@ -623,6 +623,36 @@ TEST_F(ContainerRaces, ASaveMadeWhileATakeIsOnItsWayWaitsForTheHostsAnswer) {
   EXPECT_EQ(Held(*match.host, hostBox->inventory.Get(), kAmmo), 1);
 }
 
+// On the local road the player's record is in its own store and the box in the host's: the record
+// is saved as soon as the host answers an exchange, not up to a save interval later (a game killed
+// in between would keep both the record's items and the box's).
+TEST_F(ContainerRaces, OnTheLocalRoadTheRecordFollowsAnAnsweredExchangeAtOnce) {
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    match.client->rt.CreateObject("Save")->AddComponent<PlayerSave>();
+  }
+  auto* link = mine->gameObject().GetComponent<CharacterSaveLink>();
+  ASSERT_NE(link, nullptr);
+  PlayerSave* local = match.client->rt.FindObjectOfType<PlayerSave>();
+  const std::string key = RecordKey(match.client->manager->UserID, mine->CharacterKey.Get(), match.client->manager->UserName);
+  auto recorded = [&] { return InText(*match.client, local->ReadData(key).ItemData, kAmmo); };
+  Slot ammo;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ammo = mine->inventory->AddItemByItemData(match.client->Catalogue()->GetItem(kAmmo), 3, -1, -1);
+    link->SaveCharacterData(false);
+  }
+  const int kept = recorded();
+  ASSERT_EQ(kept, Held(*match.client, mine->inventory.Get(), kAmmo));
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ASSERT_TRUE(exchange::MoveIntoContainer(*mine->inventory, ammo, 2));
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return !mine->inventory->ExchangeAwaitingAnswer(); }, 20));
+  EXPECT_EQ(recorded(), kept - 2) << "saved with the answer";
+  EXPECT_EQ(Held(*match.host, hostBox->inventory.Get(), kAmmo), 2);
+}
+
 // Two pickers in one host frame, counted everywhere: a world item and a dead player's backpack.
 TEST_F(TwoPlayers, TwoPickersInOneFrameMakeNoItemCounted) {
   auto total = [&](int position) {
