@@ -14,10 +14,11 @@ class RateGate {
  public:
   // Requests that may arrive early in a row before the gate closes, at the least.
   static constexpr double kAllowance = 2.0;
-  // How long a link may hold requests back: a frame hitch on either side, plus a few round trips
-  // for a resend, at most a second and a half (a client that slows its own acknowledgements
-  // to look far away gains one such burst, not a faster rate).
-  static constexpr double kHeldBackSeconds = 0.25;
+  // How long a link may hold requests back: a hitch on either side (the host's clock is its game
+  // time, which falls behind while a frame takes longer than its share), plus a few round trips
+  // for a resend, at most a second and a half (a client that slows its own acknowledgements to
+  // look far away gains one such burst, not a faster rate).
+  static constexpr double kHeldBackSeconds = 0.5;
   static constexpr double kHeldBackRoundTrips = 4.0;
   static constexpr double kMaxHeldBackSeconds = 1.5;
   static double HeldBack(double roundTripSeconds) {

@@ -390,8 +390,8 @@ TEST_F(HeldItems, TheHostRefusesShotsFasterThanTheGunsFireRate) {
     match.Step();
   }
   match.Step(5);
-  // 1.2 s allows ten shots plus the burst a link without delay may bring at once.
-  EXPECT_LE(wall.Hits.size(), 13u);
+  // 1.2 s allows ten shots plus the burst a link without delay may bring at once (half a second's).
+  EXPECT_LE(wall.Hits.size(), 16u);
   EXPECT_GE(wall.Hits.size(), 9u);
   EXPECT_GT(match.host->net->counters().refusedRequests, 40u);
 
