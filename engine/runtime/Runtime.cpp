@@ -62,6 +62,7 @@ Runtime::~Runtime() {
   routines_.clear();
   for (auto& obj : objects_) obj->Kill();
   objects_.clear();
+  MembershipChanged();
   graveyard_.clear();
   deadComponents_.clear();
   templates_.reset();
@@ -122,6 +123,19 @@ void Runtime::Step(float dt) {
   Compact();
   for (auto& [type, m] : modules_) m->EndFrame();
   store_->CommitFrame();
+}
+
+const Runtime::TypeScan& Runtime::ScanFor(std::type_index type, void* (*cast)(Component*)) const {
+  TypeScan& scan = scans_[type];
+  if (scan.membership == membership_) return scan;
+  scan.hits.clear();
+  for (const auto& obj : objects_) {
+    for (const auto& c : obj->components_) {
+      if (void* p = cast(c.get())) scan.hits.push_back({obj.get(), c.get(), p});
+    }
+  }
+  scan.membership = membership_;
+  return scan;
 }
 
 void Runtime::RunGuiPass() {
@@ -252,6 +266,7 @@ void Runtime::OnObjectActiveChanged(GameObject& obj, bool nowActive) {
 
 void Runtime::OnComponentAdded(Component& c) {
   c.creationOrder_ = nextCreationOrder_++;
+  MembershipChanged();
   if (!c.owner_->registered_ || !c.owner_->activeInHierarchy_) return;
   Scope scope(*this);
   WakeComponent(c);
@@ -298,6 +313,7 @@ void Runtime::AdoptLoadedObjects(std::vector<std::unique_ptr<GameObject>> all, b
     adopted.push_back(obj.get());
     objects_.push_back(std::move(obj));
   }
+  MembershipChanged();
   // Cache the active state top-down first, then wake in order: every object of the batch exists
   // (and can be found) before the first Awake runs.
   for (GameObject* obj : adopted) {
@@ -460,6 +476,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   if (it != obj.components_.end()) {
     deadComponents_.push_back(std::move(*it));
     obj.components_.erase(it);
+    MembershipChanged();
   }
   needsCompaction_ = true;
 }
@@ -541,6 +558,7 @@ void Runtime::Compact() {
       if (obj->destroyed_) graveyard_.push_back(std::move(obj));
     }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
+    MembershipChanged();
   }
   graveyard_.clear();
   deadComponents_.clear();

@@ -193,6 +193,25 @@ class Runtime {
   void Guarded(Component& c, const char* hook, F&& fn);
   void Dispatch(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), const char* name);
 
+  // Every component of the registered objects that is a T, in creation order, kept per type until
+  // an object or a component joins or leaves the list: the finders then filter these few instead
+  // of casting every component of the scene. Destroyed and inactive ones are filtered at each find.
+  struct TypeScan {
+    struct Hit {
+      const GameObject* object;
+      const Component* component;
+      void* cast;  // the component as a T*
+    };
+    uint64_t membership = ~uint64_t{0};
+    std::vector<Hit> hits;
+  };
+  template <class T>
+  static void* CastTo(Component* c) {
+    return dynamic_cast<T*>(c);
+  }
+  const TypeScan& ScanFor(std::type_index type, void* (*cast)(Component*)) const;
+  void MembershipChanged() { ++membership_; }
+
   RuntimeOptions options_;
   Clock clock_;
   Log log_;
@@ -211,6 +230,8 @@ class Runtime {
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineId nextRoutineId_ = 1;
   uint64_t nextCreationOrder_ = 1;
+  uint64_t membership_ = 0;  // bumped whenever objects_ or a registered object's components change
+  mutable std::unordered_map<std::type_index, TypeScan> scans_;
   bool needsCompaction_ = false;
   int guiPass_ = -1;
 
@@ -227,9 +248,9 @@ class Runtime {
 
 template <class T>
 T* Runtime::FindObjectOfType(bool includeInactive) const {
-  for (auto& obj : objects_) {
-    if (obj->destroyed_ || (!includeInactive && !obj->activeInHierarchy())) continue;
-    if (T* c = obj->GetComponent<T>()) return c;
+  for (const TypeScan::Hit& hit : ScanFor(typeid(T), &CastTo<T>).hits) {
+    if (hit.object->destroyed_ || (!includeInactive && !hit.object->activeInHierarchy())) continue;
+    if (hit.component->IsAlive()) return static_cast<T*>(hit.cast);
   }
   return nullptr;
 }
@@ -237,9 +258,9 @@ T* Runtime::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (auto& obj : objects_) {
-    if (obj->destroyed_ || (!includeInactive && !obj->activeInHierarchy())) continue;
-    for (T* c : obj->GetComponents<T>()) out.push_back(c);
+  for (const TypeScan::Hit& hit : ScanFor(typeid(T), &CastTo<T>).hits) {
+    if (hit.object->destroyed_ || (!includeInactive && !hit.object->activeInHierarchy())) continue;
+    if (hit.component->IsAlive()) out.push_back(static_cast<T*>(hit.cast));
   }
   return out;
 }
