@@ -193,16 +193,19 @@ class Runtime {
   void Guarded(Component& c, const char* hook, F&& fn);
   void Dispatch(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), const char* name);
 
-  // Every component of the registered objects that is a T, in creation order, kept per type until
-  // an object or a component joins or leaves the list: the finders then filter these few instead
-  // of casting every component of the scene. Destroyed and inactive ones are filtered at each find.
+  // Every component of the registered objects that is a T, in creation order, kept per type: the
+  // finders filter these few instead of casting every component of the scene. Objects appended since
+  // are read at the next find and destroyed ones leave at compaction; a component joining or leaving
+  // an object already read starts every list again. Destroyed and inactive ones are filtered at
+  // each find.
   struct TypeScan {
     struct Hit {
       const GameObject* object;
       const Component* component;
       void* cast;  // the component as a T*
     };
-    uint64_t membership = ~uint64_t{0};
+    uint64_t epoch = ~uint64_t{0};
+    size_t objectsRead = 0;  // objects_[0, objectsRead) are in hits
     std::vector<Hit> hits;
   };
   template <class T>
@@ -210,7 +213,10 @@ class Runtime {
     return dynamic_cast<T*>(c);
   }
   const TypeScan& ScanFor(std::type_index type, void* (*cast)(Component*)) const;
-  void MembershipChanged() { ++membership_; }
+  void ComponentsChanged(const GameObject& obj) {
+    if (obj.scanned_) ++scanEpoch_;
+  }
+  void DropDestroyedFromScans();
 
   RuntimeOptions options_;
   Clock clock_;
@@ -230,7 +236,7 @@ class Runtime {
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineId nextRoutineId_ = 1;
   uint64_t nextCreationOrder_ = 1;
-  uint64_t membership_ = 0;  // bumped whenever objects_ or a registered object's components change
+  uint64_t scanEpoch_ = 0;  // bumped when an object already read gains or loses a component
   mutable std::unordered_map<std::type_index, TypeScan> scans_;
   bool needsCompaction_ = false;
   int guiPass_ = -1;
