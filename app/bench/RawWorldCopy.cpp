@@ -65,7 +65,19 @@ constexpr float kSearchExtent[3] = {2, 4, 2};
 
 }  // namespace
 
-RawWorldCopy::RawWorldCopy() = default;
+bool RawWorldCopy::StaticPairsFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask)) {
+    return false;
+  }
+  const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+  const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+  return !(oa && ob && oa->isStaticObject() && ob->isStaticObject());
+}
+
+RawWorldCopy::RawWorldCopy() {
+  world_.getPairCache()->setOverlapFilterCallback(&filter_);
+  world_.setForceUpdateAllAabbs(false);
+}
 
 RawWorldCopy::~RawWorldCopy() {
   for (auto& v : vehicles_) world_.removeAction(v.get());

@@ -61,6 +61,11 @@ class RawWorldCopy {
   void AddBody(const eng::physics_detail::BodySlot& body);
   bool BuildCrowd(eng::Runtime& rt, std::string* error);
 
+  // Bullet's group test, and two static things never paired: a level's statics stay out of the
+  // narrow phase, as any Bullet program with a large level keeps them.
+  struct StaticPairsFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+  } filter_;
   btDefaultCollisionConfiguration config_;
   btCollisionDispatcher dispatcher_{&config_};
   btDbvtBroadphase broadphase_;
