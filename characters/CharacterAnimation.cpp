@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "characters/BodyStatePreset.h"
 #include "characters/CharacterSystem.h"
 #include "engine/anim/Animator.h"
 #include "engine/render/Camera.h"
@@ -65,11 +67,30 @@ void CharacterAnimation::Update() {
 }
 
 void CharacterAnimation::CmdCameraUpdate(float pitch) {
+  std::string why;
   if (!std::isfinite(pitch)) {
+    why = "a pitch that is not finite";
+  } else if (CharacterSystem* body = character.Get(); body && !body->MovementPreset.empty()) {
+    // What the owner sends: its head's pitch within a body state's camera limits (a head never turns
+    // past straight up or down) plus that state's lean.
+    float low = 0.0f, high = 0.0f;
+    bool first = true;
+    for (const BodyStatePreset& p : body->MovementPreset) {
+      // Either sign: the head's pitch may be the look's upside down.
+      const float extent = std::min(std::max(std::abs(p.FPSCameraMinY), std::abs(p.FPSCameraMaxY)), 90.0f);
+      const float from = p.UpperChestOffset - extent;
+      const float to = p.UpperChestOffset + extent;
+      low = first ? from : std::min(low, from);
+      high = first ? to : std::max(high, to);
+      first = false;
+    }
+    if (pitch < low - kPitchSlack || pitch > high + kPitchSlack) why = "a pitch no head turns to";
+  }
+  if (!why.empty()) {
     if (FromRemoteClient()) {
-      Refuse("CmdCameraUpdate", "a pitch that is not finite");
+      Refuse("CmdCameraUpdate", why);
     } else {
-      runtime().log().Warning("CmdCameraUpdate refused: a pitch that is not finite");
+      runtime().log().Warning("CmdCameraUpdate refused: " + why);
     }
     return;
   }

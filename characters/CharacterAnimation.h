@@ -25,6 +25,8 @@ class CharacterAnimation : public eng::net::NetworkBehaviour {
   VK_COMPONENT(CharacterAnimation)
   // Each frame the lean closes this much of its gap per second of frame time.
   static constexpr float kLeanRate = 30.0f;
+  // Degrees past a body state's camera limits a pitch may come (the state changing on the way).
+  static constexpr float kPitchSlack = 5.0f;
 
   eng::Ref<eng::Animator> animator;
   int UpperChest = 54;                      // the humanoid bone id of the upper chest

@@ -1,12 +1,16 @@
 // What a character says to the host and what it hears back: attack animations, interaction,
 // pick-ups, chat and spawning. Every command below arrives only from the device that owns the body
 // (the network layer refuses the rest); the host still checks the values it is given.
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
+#include "characters/CharacterMotor.h"
 #include "characters/CharacterSeams.h"
 #include "characters/CharacterSystem.h"
+#include "characters/DamageSeams.h"
+#include "characters/MoveBounds.h"
 #include "characters/PickupClaims.h"
 #include "core/Quarnel.h"
 #include "engine/audio/Audio.h"
@@ -227,14 +231,93 @@ void CharacterSystem::CmdUpdateTransform(glm::vec3 position, float rotationY) {
       !AcceptFinite("CmdUpdateTransform", glm::vec3(rotationY, 0.0f, 0.0f))) {
     return;
   }
+  if (!MoveAllowed("CmdUpdateTransform", position, false)) return;
   positionSync = position;
   rotationYSync = rotationY;
 }
 
 void CharacterSystem::CmdOnSpawned(glm::vec3 position) {
   if (!AcceptFinite("CmdOnSpawned", position)) return;
+  if (!MoveAllowed("CmdOnSpawned", position, true)) return;
   Place(position);
   RpcAll(&CharacterSystem::RpcOnSpawned, position);
+}
+
+void CharacterSystem::OnStartServer() {
+  startedAt_ = Now();
+  startPosition_ = transform().position();
+}
+
+void CharacterSystem::OnRespawn() {
+  DamageManager::OnRespawn();
+  if (isServer()) respawnedAt_ = Now();
+}
+
+bool CharacterSystem::NearSpawnPoint(const glm::vec3& to) const {
+  auto* spawns = runtime().FindObjectOfType<SpawnPointSource>(true);
+  const std::vector<glm::vec3> points = spawns ? spawns->SpawnPoints() : std::vector<glm::vec3>{};
+  // A source that cannot name its points leaves the owner's word standing (inside the world).
+  if (points.empty()) return true;
+  return std::any_of(points.begin(), points.end(), [&](const glm::vec3& p) { return glm::length(to - p) <= move::kSlack; });
+}
+
+bool CharacterSystem::MoveAllowed(const char* command, const glm::vec3& to, bool spawnReport) {
+  if (!FromRemoteClient()) return true;
+  const double now = Now();
+  if (startedAt_ < 0.0) OnStartServer();
+  if (transform().parent()) seatedAt_ = now;
+  if (movedAt_ < 0.0) {
+    movedFrom_ = startPosition_;
+    movedAt_ = startedAt_;
+  }
+  if (!move::InsideWorld(runtime(), to)) return RefuseMove(command, "a place outside the world");
+
+  move::Speeds speeds;
+  for (const BodyStatePreset& preset : MovementPreset) speeds.across = std::max(speeds.across, preset.MoveSpeedMax);
+  if (BoughtVelocidade.Get() >= 0.0f) speeds.across = std::max(speeds.across, BoughtVelocidade.Get() + 0.5f);
+  // Room for the motor's slides and pushes over the walking speed it aims at.
+  speeds.across *= 1.5f * std::max(1.0f, spdMovAtkMult);
+  const CharacterMotor* motor = Motor.Get();
+  speeds.fall = 1.5f * std::max(motor ? motor->movement.maxFallSpeed : 20.0f, 20.0f);
+  speeds.rise = speeds.across + 10.0f;  // a jump, a ladder
+  if (seatedAt_ >= 0.0 && now - seatedAt_ <= move::kLatencySeconds + 2.0) {
+    speeds.across = speeds.rise = speeds.fall = move::kVehicleTopSpeed;
+  }
+
+  auto accept = [&] {
+    movedFrom_ = to;
+    movedAt_ = now;
+    return true;
+  };
+  // From the last accepted sample, or from where the host has the body now (it may have put it
+  // somewhere itself: out of a car, back on its feet).
+  if (move::WithinReach(movedFrom_, to, now - movedAt_, speeds) ||
+      move::WithinReach(transform().position(), to, 0.0, speeds)) {
+    return accept();
+  }
+  if (respawnedAt_ >= 0.0 && now - respawnedAt_ <= kRespawnJumpSeconds && NearSpawnPoint(to)) return accept();
+  if (spawnReport) {
+    // The record's place, once, as the body starts; the fall guard's way back to where it started.
+    if (!spawnReported_ && now - startedAt_ <= kSpawnReportSeconds) {
+      spawnReported_ = true;
+      return accept();
+    }
+    if (glm::length(to - startPosition_) <= move::kSlack) return accept();
+  }
+  return RefuseMove(command, "a place farther from the body than it can move since its last sample");
+}
+
+bool CharacterSystem::RefuseMove(const char* command, const std::string& why) {
+  Refuse(command, why);
+  // The owner's copy goes back where the host has the body; once a second at most, so a stream of
+  // refused samples does not become a stream of corrections.
+  const double now = Now();
+  if (correctedAt_ < 0.0 || now - correctedAt_ >= 1.0) {
+    correctedAt_ = now;
+    RpcAll(&CharacterSystem::RpcOnSpawned, movedFrom_);
+    movedAt_ = now;
+  }
+  return false;
 }
 
 void CharacterSystem::RpcOnSpawned(glm::vec3 position) {

@@ -68,6 +68,10 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   static constexpr float kPlaceAreaProbe = 0.3f;
   // Each frame a remote body closes this share of the gap to its interpolated target.
   static constexpr float kEase = 0.6f;
+  // After a respawn the owner puts its body at a spawn point of its choosing: for this long the host
+  // lets it appear at any of them. Its record's place it reports once, within the first seconds.
+  static constexpr double kRespawnJumpSeconds = 5.0;
+  static constexpr double kSpawnReportSeconds = 10.0;
 
   eng::net::SyncVar<std::string> CharacterKey{""};
   eng::Ref<CharacterInventory> inventory;
@@ -198,6 +202,8 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
 
   void Awake() override;
   void Update() override;
+  void OnStartServer() override;
+  void OnRespawn() override;
 
   // The frame's work, in order (subclasses run their own steps before it).
   void UpdateFunction();
@@ -283,6 +289,12 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   bool IsAIBody() const { return NetID.Get() == -1; }
   // Host-side checks of what a client sent; false (with a log line) refuses the command.
   bool AcceptFinite(const char* command, const glm::vec3& v) const;
+  // A client's word on where its body is (a sample, or a spawn report): inside the world and within
+  // the body's top speed of where the host last had it, or at a place the body may appear at in one
+  // go. A refusal is counted and puts the body back where the host has it.
+  bool MoveAllowed(const char* command, const glm::vec3& to, bool spawnReport);
+  bool RefuseMove(const char* command, const std::string& why);
+  bool NearSpawnPoint(const glm::vec3& to) const;
   // A client's attack: finite, starting at its body, aimed somewhere, within the longest reach.
   bool AcceptAttack(const char* command, const glm::vec3& origin, const glm::vec3& direction, float distance) const;
   // The weapon shot on this machine; `bonus` is added to the weapon's damage (the host's Dano).
@@ -304,6 +316,16 @@ class CharacterSystem : public DamageManager, public NetIdHolder {
   bool warnedNoPresets = false;
   RateGate shotGate;  // host: a client's gun shots kept to the held gun's FireRate
   RateGate placeGate;  // host: a client's placements kept to the held tool's FireRate
+  // Host: the last place of a client's body it accepted and when; where and when the body started;
+  // when it last respawned, sat in a car and was put back.
+  glm::vec3 movedFrom_{0.0f};
+  double movedAt_ = -1.0;
+  glm::vec3 startPosition_{0.0f};
+  double startedAt_ = -1.0;
+  double respawnedAt_ = -1.0;
+  double seatedAt_ = -1.0;
+  double correctedAt_ = -1.0;
+  bool spawnReported_ = false;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // it and skips that step when nothing implements it, so a world without a spectator camera, a player
 // list or a crosshair still dies and respawns correctly.
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -32,6 +33,8 @@ class SpawnPointSource {
  public:
   virtual ~SpawnPointSource() = default;
   virtual glm::vec3 FindASpawnPoint(int spawner) = 0;
+  // Every place a respawn may put a body (empty: the source cannot say).
+  virtual std::vector<glm::vec3> SpawnPoints() { return {}; }
   // Seconds a dead player waits before it may come back.
   virtual float RespawnDelaySeconds() const = 0;
 };

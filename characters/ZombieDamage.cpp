@@ -64,14 +64,16 @@ bool ZombieDamage::SavesHere() const { return runtime().scenes().ActiveScene().b
 std::string ZombieDamage::CarRecord() const {
   eng::GameObject* car = CAR.Get() ? CAR.Get() : &const_cast<ZombieDamage*>(this)->gameObject();
   const glm::vec3 p = car->transform().position();
-  return Decimal(p.x) + "]" + Decimal(p.y) + "]" + Decimal(p.z) + "]" + std::to_string(CarLife);
+  return Decimal(p.x) + "]" + Decimal(p.y) + "]" + Decimal(p.z) + "]" + std::to_string(CarLife.Get());
 }
 
 void ZombieDamage::Start() {
   dm = DamagePackage{};
   dm.Damage = kStrikeDamage;
-  CarLife = VidaMax;
   timeTemp = runtime().time().time;
+  // The health is the host's: a client's copy takes the host's value and never its own store's.
+  if (!DecidesAI(*this)) return;
+  CarLife = VidaMax;
   if (!SavesHere()) return;
   eng::KeyValueStore& store = runtime().store();
   const std::string key = Car().name;
@@ -111,7 +113,7 @@ void ZombieDamage::OnTriggerEnter(eng::Collider& other) {
   dm.ID = vehicle->DriverNetID();  // the kill is the driver's
   other.gameObject().SendMessage("OnHit", dm);
   const int lifeLoss = static_cast<int>(speed);
-  CarLife -= lifeLoss;
+  CarLife = CarLife.Get() - lifeLoss;
   PlayerVehicle* mine = ActivePlayerVehicle(runtime()).Get();
   if (mine && &mine->VehicleObject() == &Car()) {
     PayDriverHere();
@@ -122,7 +124,7 @@ void ZombieDamage::OnTriggerEnter(eng::Collider& other) {
 
 void ZombieDamage::LateUpdate() {
   PlayerVehicle* vehicle = CarState();
-  if (CarLife <= 0) {
+  if (CarLife.Get() <= 0) {
     if (vehicle) vehicle->SetCanControl(false);
     if (!Fire) {
       if (eng::GameObject* fx = FireFX.Get()) fx->SetActive(true);
@@ -142,7 +144,7 @@ void ZombieDamage::LateUpdate() {
     }
   }
   // A maximum of 0 shows an empty bar instead of dividing by it.
-  FillAmount = VidaMax <= 0 ? 0.0f : std::clamp(static_cast<float>(CarLife) / static_cast<float>(VidaMax), 0.0f, 1.0f);
+  FillAmount = VidaMax <= 0 ? 0.0f : std::clamp(static_cast<float>(CarLife.Get()) / static_cast<float>(VidaMax), 0.0f, 1.0f);
   if (eng::GameObject* fill = Vida.Get()) {
     glm::vec3 scale = fill->transform().localScale();
     scale.x = FillAmount;

@@ -1,11 +1,15 @@
 #pragma once
 // On the player's car: an enemy the car runs into while it is driven fast enough takes a heavy hit
-// (decided on the host, whoever drives) and pays the driver's device one gold; the car keeps its own health bar (wrecked at 0) and, every
-// SaveInterval, its position and health under its object's name in the device's store.
+// (decided on the host, whoever drives) and pays the driver's device one gold; the car keeps its own
+// health bar (wrecked at 0) and, every SaveInterval, its position and health under its object's name
+// in the device's store. The health is the host's, synchronised to every machine: driver, passenger
+// and bystander alike read the same CarLife.
 #include <string>
 
 #include "characters/DamagePackage.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/net/NetworkBehaviour.h"
+#include "engine/net/SyncVar.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
@@ -16,7 +20,7 @@ namespace game {
 
 class PlayerVehicle;
 
-class ZombieDamage : public eng::Behaviour, public eng::ContactReceiver {
+class ZombieDamage : public eng::net::NetworkBehaviour, public eng::ContactReceiver {
  public:
   VK_COMPONENT(ZombieDamage)
   static constexpr float kStrikeSpeed = 5.0f;
@@ -26,7 +30,7 @@ class ZombieDamage : public eng::Behaviour, public eng::ContactReceiver {
 
   DamagePackage dm;
   eng::Ref<eng::GameObject> CAR;
-  int CarLife = 0;
+  eng::net::SyncVar<int32_t> CarLife{0};
   bool Fire = false;
   eng::Ref<eng::GameObject> FireFX;
   eng::Ref<eng::GameObject> Vida;   // the health fill: its x scale follows CarLife / VidaMax
@@ -56,6 +60,7 @@ class ZombieDamage : public eng::Behaviour, public eng::ContactReceiver {
     t.Field("BGLife", &ZombieDamage::BGLife);
     t.Field("GoldCoin", &ZombieDamage::GoldCoin);
     t.Field("SaveInterval", &ZombieDamage::SaveInterval);
+    eng::net::Sync(t, "CarLife", &ZombieDamage::CarLife, 1u);
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "economy/NPCStore.h"
 
 #include "characters/CharacterSystem.h"
+#include "characters/MouseLock.h"
 #include "characters/ZombieDamage.h"
 #include "economy/StoreTiles.h"
 #include "engine/input/Input.h"
@@ -40,6 +41,8 @@ void NPCStore::ClearCanvas() {
 void NPCStore::CloseStore() {
   if (eng::GameObject* panel = UiNpcStore.Get()) panel->SetActive(false);
   ClearCanvas();
+  // Another screen still open (the shopkeeper's other store, say) keeps the pointer for its buttons.
+  if (MouseLock::PointerHeld(runtime())) return;
   if (auto* input = runtime().GetModule<eng::Input>()) input->SetPointerLocked(true);
 }
 

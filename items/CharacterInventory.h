@@ -182,7 +182,16 @@ class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPerson
   void TargetTakeBackItems(std::string itemid, int num);
   void TargetExchangeRefused(std::string reason);
   void TargetPutRefused(std::string itemid, int num, int numtag, std::string heldid, int heldnum, bool swapped);
+  // The host's answer to an accepted exchange: the owner's half stands.
+  void TargetExchangeSettled();
   int ExchangeRefusals() const { return exchangeRefusals_; }
+  // Owner: exchanges sent and not answered yet. A save made meanwhile could record what the host
+  // has not settled (an item taken from a box another player emptied first), so saves wait for the
+  // answers; an answer that never comes is given up after kExchangeAnswerSeconds. When the last
+  // answer comes, the body hears "ExchangesAnswered".
+  static constexpr double kExchangeAnswerSeconds = 10.0;
+  bool ExchangeAwaitingAnswer() const;
+  void NoteExchangeSent();
 
   void Awake() override;
   void Start() override;
@@ -210,6 +219,7 @@ class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPerson
     eng::net::TargetRpc(t, "TargetTakeBackItems", &CharacterInventory::TargetTakeBackItems);
     eng::net::TargetRpc(t, "TargetExchangeRefused", &CharacterInventory::TargetExchangeRefused);
     eng::net::TargetRpc(t, "TargetPutRefused", &CharacterInventory::TargetPutRefused);
+    eng::net::TargetRpc(t, "TargetExchangeSettled", &CharacterInventory::TargetExchangeSettled);
   }
 
  private:
@@ -232,9 +242,17 @@ class CharacterInventory : public eng::net::NetworkBehaviour, public ThirdPerson
   bool TextsAllowed() const;  // false in the scene without inventory texts
   void ForgetSlot(const Slot& slot);
   bool ExchangeAllowed(const char* command, int num);
+  // Logs and counts a refused exchange: as a race when an honest client may have sent it, else as
+  // what no honest client sends; the host's own requests are only logged.
+  void RefuseExchange(const char* command, const std::string& why, bool race);
   // Host: tells the body what an accepted exchange changed in the sender's own inventory.
   void SettleOnHost(const std::string& itemid, int num, int numtag);
   int exchangeRefusals_ = 0;
+  void NoteExchangeAnswered();
+  // Host: the answer to the exchange command being handled, when it was accepted.
+  void AnswerSettled();
+  int pendingExchanges_ = 0;
+  double lastExchangeSent_ = -1.0;
 };
 
 }  // namespace game

@@ -20,10 +20,16 @@ void DoorFrame::AccessDoor(const std::string& key) {
   if (now - timeTemp <= Cooldown) return;
   IsOpen = !IsOpen.Get();
   timeTemp = now;
+  // A device that runs no game over the network runs no change hook: the door follows here as well.
+  ShowDoor(IsOpen.Get());
 }
 
 void DoorFrame::OnDoorOpen(bool open) {
   IsOpen = open;
+  ShowDoor(open);
+}
+
+void DoorFrame::ShowDoor(bool open) {
   if (animator) animator->SetBool("IsOpen", open);
   ShowLeaf(open);
 }

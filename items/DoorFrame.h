@@ -43,6 +43,7 @@ class DoorFrame : public eng::net::NetworkBehaviour {
   }
 
  private:
+  void ShowDoor(bool open);
   void ShowLeaf(bool open);
 };
 

@@ -31,6 +31,7 @@ bool MoveIntoContainer(CharacterInventory& own, const Slot& slot, int number) {
   // Out of the own slot first: what the host is asked to add has certainly left here, and comes back
   // to this slot when the box refuses it.
   if (!own.RemoveItemByCollector(slot, n)) return false;
+  own.NoteExchangeSent();
   own.Command(&CharacterInventory::CmdAddItemSync, itemid, n, numtag, -1, from);
   return true;
 }

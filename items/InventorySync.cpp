@@ -2,7 +2,9 @@
 // container-exchange commands with their client wrappers.
 #include <algorithm>
 #include <climits>
+#include <functional>
 
+#include "characters/CharacterSystem.h"
 #include "characters/FPSItemEquipment.h"
 #include "engine/runtime/MathUtil.h"
 #include "engine/scene/GameObject.h"
@@ -16,6 +18,15 @@
 #include "items/ItemSticker.h"
 
 namespace game {
+
+namespace {
+
+struct AtExit {
+  std::function<void()> run;
+  ~AtExit() { run(); }
+};
+
+}  // namespace
 
 bool CharacterInventory::TextsAllowed() const {
   return runtime().scenes().ActiveScene().buildIndex != kTextlessSceneIndex;
@@ -145,12 +156,19 @@ bool CharacterInventory::ExchangeAllowed(const char* command, int num) {
   }
   if (why.empty()) return true;
   ++exchangeRefusals_;
-  if (FromRemoteClient() && !honest) {
-    Refuse(command, why);
-  } else {
-    runtime().log().Warning(std::string(command) + " from connection " + std::to_string(sender) + " refused: " + why);
-  }
+  RefuseExchange(command, why, honest);
   return false;
+}
+
+void CharacterInventory::RefuseExchange(const char* command, const std::string& why, bool race) {
+  if (!FromRemoteClient()) {
+    runtime().log().Warning(std::string(command) + " from connection " + std::to_string(CommandSender()) +
+                            " refused: " + why);
+  } else if (race) {
+    RefuseRace(command, why);
+  } else {
+    Refuse(command, why);
+  }
 }
 
 void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag, int shortcut, int fromslot) {
@@ -160,17 +178,18 @@ void CharacterInventory::CmdAddItemSync(std::string itemid, int num, int numtag,
   bool added = false;
   if (!entry) {
     ++exchangeRefusals_;
-    const std::string why = "unknown item " + itemid.substr(0, 64);
-    if (FromRemoteClient()) {
-      Refuse("CmdAddItemSync", why);
-    } else {
-      runtime().log().Warning("CmdAddItemSync refused: " + why);
+    RefuseExchange("CmdAddItemSync", "unknown item " + itemid.substr(0, 64), false);
+  } else if (ExchangeAllowed("CmdAddItemSync", num)) {
+    added = static_cast<bool>(PeerTrade->AddItemByItemData(entry, num, numtag, shortcut));
+    if (!added) {
+      // The box filled up on the way (another player was quicker).
+      ++exchangeRefusals_;
+      RefuseExchange("CmdAddItemSync", "the container has no room for " + std::to_string(num) + " of " + itemid, true);
     }
-  } else {
-    added = ExchangeAllowed("CmdAddItemSync", num) && PeerTrade->AddItemByItemData(entry, num, numtag, shortcut);
   }
   if (added) {
     SettleOnHost(itemid, -num, numtag);
+    AnswerSettled();
     return;
   }
   // The client already took these out of its own inventory: hand them back rather than lose them.
@@ -187,8 +206,10 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expec
     ok = slot && slot->Item && slot->Item->ItemID == expectedItemId;
     if (!ok) {
       ++exchangeRefusals_;
-      runtime().log().Warning("CmdRemoveItemSync refused: container slot " + std::to_string(index) +
-                              " does not hold " + expectedItemId.substr(0, 64));
+      // A negative slot is none the box ever had; anything else another player may have emptied.
+      RefuseExchange("CmdRemoveItemSync",
+                     "container slot " + std::to_string(index) + " does not hold " + expectedItemId.substr(0, 64),
+                     index >= 0);
     }
   }
   // The client already added `num` to its own inventory: take back whatever the box did not give, so
@@ -202,6 +223,8 @@ void CharacterInventory::CmdRemoveItemSync(int index, int num, std::string expec
   }
   if (num > given && !expectedItemId.empty()) {
     Target(CommandSender(), &CharacterInventory::TargetTakeBackItems, expectedItemId, num - given);
+  } else {
+    AnswerSettled();
   }
 }
 
@@ -210,13 +233,9 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
   auto undo = [&] {
     Target(CommandSender(), &CharacterInventory::TargetPutRefused, itemid, num, numtag, heldid, heldnum, swapped);
   };
-  auto refuse = [&](const std::string& why) {
+  auto refuse = [&](const std::string& why, bool race = false) {
     ++exchangeRefusals_;
-    if (FromRemoteClient()) {
-      Refuse("CmdPutCollector", why);
-    } else {
-      runtime().log().Warning("CmdPutCollector refused: " + why);
-    }
+    RefuseExchange("CmdPutCollector", why, race);
     undo();
   };
   if (!ExchangeAllowed("CmdPutCollector", num)) return undo();
@@ -224,7 +243,7 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
   ItemManager* manager = Manager();
   if (!manager || !manager->GetItemDataByID(itemid)) return refuse("unknown item");
   if (invid < 0 || invid >= static_cast<int>(peer->Items.size()) || !peer->Items[invid]) {
-    return refuse("no container slot " + std::to_string(invid));
+    return refuse("no container slot " + std::to_string(invid), invid >= 0);
   }
   // The sender took what it saw there; the box must have held just that, or something appears from
   // nothing.
@@ -232,7 +251,8 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
   const std::string holds = slot.Item ? slot.Item->ItemID : std::string();
   const int count = slot.Item ? slot.Num : 0;
   if (holds != heldid || (!heldid.empty() && count != heldnum)) {
-    return refuse("container slot " + std::to_string(invid) + " does not hold what the put took from it");
+    // Another player's exchange with that slot came first.
+    return refuse("container slot " + std::to_string(invid) + " does not hold what the put took from it", true);
   }
   const int heldtag = slot.NumTag;
   peer->putCollector(itemid, invid, num, numtag);
@@ -241,7 +261,31 @@ void CharacterInventory::CmdPutCollector(std::string itemid, int invid, int num,
     SettleOnHost(itemid, -num, numtag);
     if (!heldid.empty()) SettleOnHost(heldid, heldnum, heldtag);
   }
+  AnswerSettled();
 }
+
+void CharacterInventory::AnswerSettled() {
+  if (FromRemoteClient()) Target(CommandSender(), &CharacterInventory::TargetExchangeSettled);
+}
+
+void CharacterInventory::NoteExchangeSent() {
+  if (isServer()) return;  // the host's own exchanges settle at once, in its own store
+  ++pendingExchanges_;
+  lastExchangeSent_ = runtime().time().time;
+}
+
+void CharacterInventory::NoteExchangeAnswered() {
+  if (pendingExchanges_ <= 0) return;
+  if (--pendingExchanges_ > 0) return;
+  eng::GameObject& body = character ? character->gameObject() : gameObject();
+  body.SendMessage("ExchangesAnswered");
+}
+
+bool CharacterInventory::ExchangeAwaitingAnswer() const {
+  return pendingExchanges_ > 0 && runtime().time().time - lastExchangeSent_ < kExchangeAnswerSeconds;
+}
+
+void CharacterInventory::TargetExchangeSettled() { NoteExchangeAnswered(); }
 
 void CharacterInventory::SettleOnHost(const std::string& itemid, int num, int numtag) {
   if (num == 0 || itemid.empty()) return;
@@ -255,6 +299,7 @@ int CharacterInventory::OwnSlotIndex(const Slot& slot) const {
 
 void CharacterInventory::AddItemByCollectorSync(const Slot& slot) {
   if (!slot || !slot->Item) return;
+  NoteExchangeSent();
   Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, slot->Num, slot->NumTag, slot->Shortcut,
           OwnSlotIndex(slot));
 }
@@ -263,6 +308,7 @@ void CharacterInventory::AddItemByCollectorSync(const Slot& slot, int num, int s
   if (!slot || !slot->Item) return;
   // Never more than the slot holds: the rest would be asked of the box from nothing.
   num = std::min(num, slot->Num);
+  NoteExchangeSent();
   Command(&CharacterInventory::CmdAddItemSync, slot->Item->ItemID, num, slot->NumTag, shortcut, OwnSlotIndex(slot));
 }
 
@@ -273,6 +319,7 @@ void CharacterInventory::RemoveItemByCollectorSync(const Slot& slot, int num) {
     if (it != peer->Items.end()) index = static_cast<int>(it - peer->Items.begin());
   }
   std::string expected = (slot && slot->Item) ? slot->Item->ItemID : std::string();
+  NoteExchangeSent();
   Command(&CharacterInventory::CmdRemoveItemSync, index, num, expected);
 }
 
@@ -284,11 +331,13 @@ void CharacterInventory::PutCollectorSync(const Slot& item, int invindex, bool s
   const ItemCollector* held = inBox ? peer->Items[invindex].get() : nullptr;
   const std::string heldid = held && held->Item ? held->Item->ItemID : std::string();
   const int heldnum = held && held->Item ? held->Num : 0;
+  NoteExchangeSent();
   Command(&CharacterInventory::CmdPutCollector, item->Item ? item->Item->ItemID : std::string(), invindex, item->Num,
           item->NumTag, heldid, heldnum, swapped);
 }
 
 void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numtag, int fromslot) {
+  const AtExit answered{[this] { NoteExchangeAnswered(); }};  // after the undo: a held save sees it
   ++exchangeRefusals_;
   ItemManager* manager = Manager();
   runtime().log().Warning("the container refused " + std::to_string(num) + " of " + itemid.substr(0, 64) +
@@ -314,6 +363,7 @@ void CharacterInventory::TargetReturnItems(std::string itemid, int num, int numt
 }
 
 void CharacterInventory::TargetTakeBackItems(std::string itemid, int num) {
+  const AtExit answered{[this] { NoteExchangeAnswered(); }};  // after the undo: a held save sees it
   ++exchangeRefusals_;
   ItemManager* manager = Manager();
   runtime().log().Warning("the container no longer holds " + itemid + "; taking back " + std::to_string(num));
@@ -322,6 +372,7 @@ void CharacterInventory::TargetTakeBackItems(std::string itemid, int num) {
 
 void CharacterInventory::TargetPutRefused(std::string itemid, int num, int numtag, std::string heldid, int heldnum,
                                           bool swapped) {
+  const AtExit answered{[this] { NoteExchangeAnswered(); }};  // after the undo: a held save sees it
   ++exchangeRefusals_;
   runtime().log().Warning("container put refused; undoing it here");
   if (!swapped) return;  // a move between two box slots changed nothing here
@@ -333,6 +384,7 @@ void CharacterInventory::TargetPutRefused(std::string itemid, int num, int numta
 }
 
 void CharacterInventory::TargetExchangeRefused(std::string reason) {
+  const AtExit answered{[this] { NoteExchangeAnswered(); }};  // after the undo: a held save sees it
   ++exchangeRefusals_;
   runtime().log().Warning("container exchange refused: " + reason);
 }

@@ -92,6 +92,13 @@ glm::vec3 PlayerManager::FindASpawnPoint(int spawner) {
   return position;
 }
 
+std::vector<glm::vec3> PlayerManager::SpawnPoints() {
+  std::vector<glm::vec3> places;
+  for (PlayerSpawner* point : runtime().FindObjectsOfType<PlayerSpawner>()) places.push_back(point->transform().position());
+  if (places.empty()) places.push_back(glm::vec3(0.0f));  // FindASpawnPoint's origin
+  return places;
+}
+
 // ---- the local player -----------------------------------------------------------------------------
 
 void PlayerManager::Respawn(int spawner) {

@@ -11,6 +11,7 @@
 // and skipped when absent.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <glm/vec3.hpp>
 
@@ -61,6 +62,7 @@ class PlayerManager : public eng::Behaviour, public PlayerMaker, public SpawnPoi
   // SpawnPointSource: the position of the spawn point asked for (see the header comment); the origin
   // when the scene has none.
   glm::vec3 FindASpawnPoint(int spawner) override;
+  std::vector<glm::vec3> SpawnPoints() override;
   float RespawnDelaySeconds() const override { return AutoRespawnDelay; }
 
   // Asks for the dead playing character to come back (keeping its team, or in `team`).

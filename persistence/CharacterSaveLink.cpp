@@ -6,6 +6,7 @@
 #include "core/Quarnel.h"
 #include "engine/net/NetworkSystem.h"
 #include "engine/runtime/Runtime.h"
+#include "items/CharacterInventory.h"
 #include "items/InventoryText.h"
 #include "persistence/PlayerSave.h"
 
@@ -24,12 +25,32 @@ void CharacterSaveLink::SaveCharacterData(bool saveToHost) {
   CharacterSystem* body = Body();
   PlayerSave* save = Store();
   if (!body || !save || !body->IsAlive) return;
+  // An exchange with a box still on its way: the inventory may hold what the host will take back, or
+  // lack what it will give back. The save is made once the host has answered.
+  if (CharacterInventory* inventory = body->inventory.Get(); inventory && inventory->ExchangeAwaitingAnswer()) {
+    heldSave_ = true;
+    heldRoadToHost_ = saveToHost;
+    return;
+  }
+  heldSave_ = false;
+  roadKnown_ = true;
+  lastRoadToHost_ = saveToHost;
   const std::string text = save->GetPlayerSaveToText(*body);
   if (text.empty()) return;
   if (saveToHost) {
     Command(&CharacterSaveLink::CmdSaveCharacterData, text);
   } else {
     save->SaveToLocal(text);
+  }
+}
+
+void CharacterSaveLink::ExchangesAnswered() {
+  if (heldSave_) {
+    SaveCharacterData(heldRoadToHost_);
+  } else if (roadKnown_ && !lastRoadToHost_) {
+    // On the local road the box is in the host's store and the record in this one: the record
+    // follows the settled exchange at once rather than at the next save.
+    SaveCharacterData(false);
   }
 }
 

@@ -42,6 +42,9 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
   void CmdApplyRecordVitals(uint8_t health, uint8_t food, uint8_t water);
   // Host: a container exchange of this body's player was accepted; the record kept here follows it.
   void ExchangeSettled(InventoryChange change);
+  // Owner: the host answered every exchange sent; a save held for them is made now, and on the local
+  // road the record is saved at once.
+  void ExchangesAnswered();
 
   // The record key of this body's player.
   std::string BodyRecordKey() const;
@@ -52,6 +55,7 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
     eng::net::TargetRpc(t, "TargetGetData", &CharacterSaveLink::TargetGetData);
     eng::net::Cmd(t, "CmdApplyRecordVitals", &CharacterSaveLink::CmdApplyRecordVitals);
     t.Method("ExchangeSettled", &CharacterSaveLink::ExchangeSettled);
+    t.Method("ExchangesAnswered", &CharacterSaveLink::ExchangesAnswered);
   }
 
  private:
@@ -60,6 +64,10 @@ class CharacterSaveLink : public eng::net::NetworkBehaviour, public CharacterRec
   // Host: the record's health and needs, the first time only.
   bool TakeVitalsOnce(const PlayerSaveData& record);
   bool vitalsTaken_ = false;
+  bool heldSave_ = false;  // owner: a save waits for the host's answers to exchanges
+  bool heldRoadToHost_ = false;
+  bool roadKnown_ = false;  // owner: the road of the last save made
+  bool lastRoadToHost_ = true;
   double startedAt_ = -1.0;  // host: game time the body started; -1 before
 };
 

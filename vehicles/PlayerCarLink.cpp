@@ -45,11 +45,9 @@ void PlayerCarLink::RewardDriver(int lifeLoss) {
   if (connection > 0) Target(connection, &PlayerCarLink::TargetStrikePaid, int32_t{lifeLoss});
 }
 
-void PlayerCarLink::TargetStrikePaid(int32_t lifeLoss) {
-  for (ZombieDamage* strikes : gameObject().GetComponentsInChildren<ZombieDamage>(true)) {
-    strikes->CarLife -= lifeLoss;
-    strikes->PayDriverHere();
-  }
+void PlayerCarLink::TargetStrikePaid(int32_t) {
+  // The car's wear comes with its synchronised health; the driver's device only earns here.
+  for (ZombieDamage* strikes : gameObject().GetComponentsInChildren<ZombieDamage>(true)) strikes->PayDriverHere();
 }
 
 void PlayerCarLink::Update() {

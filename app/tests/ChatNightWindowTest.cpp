@@ -1,13 +1,17 @@
 // The world in the window on a virtual display: chat lines over the world (the sender's name in
 // yellow, the text in white, the line under them while typing) and the same world at night (a dark
-// sky, a dark field). The pictures stay beside the test as world_no_chat.png, world_chat.png,
-// world_day.png and world_night.png.
+// sky, a dark field, the cooking fire glowing and lighting the ground round it). The pictures stay
+// beside the test as world_no_chat.png, world_chat.png, world_day.png, world_night.png,
+// world_night_fire.png and world_night_fire_unlit.png.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "app/tests/WorldWindowFixture.h"
 #include "core/Quarnel.h"
+#include "engine/render/PointLight.h"
 #include "engine/ui/Gui.h"
 #include "network/ChatLog.h"
 #include "network/DayNightCycle.h"
@@ -71,6 +75,34 @@ TEST_F(WorldInWindow, TheWorldAtNight) {
   EXPECT_LT(night.Brightness(0, 0.62f, 1, 0.8f), day.Brightness(0, 0.62f, 1, 0.8f) / 3);
   EXPECT_GT(night.Count(0, 0, 1, 0.3f, [](int r, int g, int b) { return b > r && b < 70; }),
             int(0.8 * night.w * night.h * 0.3));
+}
+
+TEST_F(WorldInWindow, TheCookingFireGlowsAndLightsTheGroundAtNight) {
+  auto* cycle = rt().FindObjectOfType<game::DayNightCycle>();
+  ASSERT_NE(cycle, nullptr);
+  cycle->SetTimeOfDay(0.75f);
+  eng::GameObject* fire = rt().Find("Cooking Place");
+  ASSERT_NE(fire, nullptr);
+  auto* firelight = fire->GetComponentInChildren<eng::PointLight>();
+  ASSERT_NE(firelight, nullptr) << "the cooking place carries its fire's light";
+  // The fire is brought 4 m ahead of the player, a little below the eye.
+  const glm::vec3 ahead = body()->transform().rotation() * glm::vec3(0, 0, 1);
+  fire->transform().SetPosition(body()->transform().position() + glm::normalize(glm::vec3(ahead.x, 0, ahead.z)) * 4.0f);
+  Step(3);
+  const Picture lit = Shoot("world_night_fire.png");
+  firelight->gameObject().SetActive(false);
+  Step(1);
+  const Picture unlit = Shoot("world_night_fire_unlit.png");
+  ASSERT_EQ(lit.w, kWidth);
+  auto flame = [](int r, int g, int b) { return r > 200 && g > 80 && g < 170 && b < 80; };
+  // The flames keep their colour in the dark whether or not their light is on (above the status strip).
+  EXPECT_GT(lit.Count(0.3f, 0.3f, 0.7f, 0.8f, flame), 400);
+  EXPECT_GT(unlit.Count(0.3f, 0.3f, 0.7f, 0.8f, flame), 400);
+  // The ground and stones round the fire are lit warm by it and dark without it.
+  auto warm = [](int r, int g, int b) { return r > 40 && r > b + 20 && !(r > 200 && g > 80 && g < 170 && b < 80); };
+  const int litWarm = lit.Count(0.1f, 0.5f, 0.9f, 0.8f, warm);
+  EXPECT_GT(litWarm, 3000);
+  EXPECT_LT(unlit.Count(0.1f, 0.5f, 0.9f, 0.8f, warm), litWarm / 4);
 }
 
 }  // namespace

@@ -26,10 +26,18 @@
 #include "engine/store/KeyValueStore.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/MouseRouting.h"
+#include "engine/ui/RectTransform.h"
 #include "items/CharacterInventory.h"
+#include "items/GUIItemLoader.h"
+#include "items/InventoryDragDrop.h"
+#include "items/InventoryScreen.h"
+#include "characters/MouseLock.h"
 #include "items/ItemBackpack.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
+#include "items/FPSItemPlacing.h"
 #include "items/ObjectPlacing.h"
 #include "vehicles/CharacterDriver.h"
 
@@ -63,17 +71,62 @@ struct Device {
     input().KeyUp(key);
     Step();
   }
+  // A click of the mouse on a button of the interface.
   void Click(const std::string& path) {
     eng::Runtime::Scope scope(rt);
     eng::GameObject* o = rt.Find(path);
     ASSERT_NE(o, nullptr) << path;
-    ASSERT_TRUE(o->GetComponent<eng::ui::Button>()->Press()) << path;
-    Step();
+    ASSERT_TRUE(o->activeInHierarchy() && o->GetComponent<eng::ui::Button>()) << path;
+    MouseClick(Centre(*o));
   }
   // Pointer travel: positive y looks down.
   void Look(float x, float y) {
     input().MouseMotion(x, y);
     Step(20);
+  }
+  // The mouse as the window hands it on (the pointer is free while the inventory is open): a click at
+  // a spot, and a drag from one spot to another in a few moves.
+  void MouseClick(glm::vec2 at) {
+    auto* gui = rt.GetModule<eng::ui::Gui>();
+    eng::ui::RouteMouseMotion(&input(), gui, at, {0, 0}, false);
+    eng::ui::RouteMouseButton(&input(), gui, at, 0, true, false);
+    Step();
+    eng::ui::RouteMouseButton(&input(), gui, at, 0, false, false);
+    Step(2);
+  }
+  void MouseDrag(glm::vec2 from, glm::vec2 to) {
+    auto* gui = rt.GetModule<eng::ui::Gui>();
+    eng::ui::RouteMouseMotion(&input(), gui, from, {0, 0}, false);
+    eng::ui::RouteMouseButton(&input(), gui, from, 0, true, false);
+    Step();
+    constexpr int kMoves = 6;
+    for (int i = 1; i <= kMoves; ++i) {
+      eng::ui::RouteMouseMotion(&input(), gui, from + (to - from) * (static_cast<float>(i) / kMoves), (to - from) / float(kMoves), false);
+      Step();
+    }
+    eng::ui::RouteMouseButton(&input(), gui, to, 0, false, false);
+    Step(2);
+  }
+  // The middle of an interface element on the screen.
+  static glm::vec2 Centre(eng::GameObject& element) {
+    return element.GetComponent<eng::ui::RectTransform>()->ScreenRect().center();
+  }
+  // The inventory grid's cell that shows an item of this name.
+  eng::GameObject* InventoryCell(const std::string& name) {
+    for (auto* cell : rt.FindObjectsOfType<game::GUIItemCollector>()) {
+      if (cell->Type == "Inventory" && cell->Item && cell->Item->Item && cell->Item->Item->ItemName == name &&
+          cell->gameObject().GetComponent<game::DragItem>() && cell->gameObject().activeInHierarchy()) {
+        return &cell->gameObject();
+      }
+    }
+    return nullptr;
+  }
+  // The quick-bar slot of a key (0 for key 1).
+  eng::GameObject* QuickBarSlot(int shortcut) {
+    for (auto* slot : rt.FindObjectsOfType<game::DropShortcut>()) {
+      if (slot->ShortcutIndex == shortcut) return &slot->gameObject();
+    }
+    return nullptr;
   }
   game::CharacterSystem* Body() {
     for (auto* c : rt.FindObjectsOfType<game::CharacterSystem>()) {
@@ -92,14 +145,6 @@ struct Device {
     for (int i = 0; i < 600 && !Body(); ++i) Step();
     Step(150);  // the body settles and its record is applied
     return Body();
-  }
-  // The catalogue's entry of that name (not a copy lying in the world).
-  game::ItemData* Catalogue(const std::string& name) {
-    auto* manager = rt.FindObjectOfType<game::ItemManager>();
-    for (int i = 0; manager && i < manager->Count(); ++i) {
-      if (game::ItemData* entry = manager->GetItem(i); entry && entry->ItemName == name) return entry;
-    }
-    return nullptr;
   }
 };
 
@@ -126,6 +171,8 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
   const std::string store = (folder / "store.db").string();
   std::string boxId;
   int riflesCarried = 0;
+  std::string storedName;  // what went into the box, and how many
+  int stored = 0;
   {
     Device d(store);
     eng::Runtime::Scope scope(d.rt);
@@ -173,8 +220,8 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.input().KeyUp(eng::Key::Mouse0);
     EXPECT_FALSE(zombie->IsAlive) << "the zombie fell to the rifle";
 
-    // Hungry: a can from the row ahead is taken with F, put in the hands with its quick-bar key and
-    // eaten with a click.
+    // Hungry: a can from the row ahead is taken with F, dragged in the inventory onto quick-bar key 4,
+    // put in the hands with that key and eaten with a click.
     auto* needs = body->gameObject().GetComponent<game::CharacterLiving>();
     ASSERT_NE(needs, nullptr);
     needs->Hungry.Set(40);
@@ -195,8 +242,17 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     }
     ASSERT_TRUE(food) << "the can was taken";
     const uint8_t hungry = needs->Hungry.Get();
-    if (food->Shortcut < 0) food->Shortcut = 3;  // the player drags it onto quick-bar key 4
-    d.Key(static_cast<eng::Key>(static_cast<int>(eng::Key::Alpha1) + food->Shortcut));
+    d.Key(eng::Key::E);
+    ASSERT_TRUE(game::InventoryScreen::IsOpen(d.rt)) << "E opens the inventory";
+    eng::GameObject* foodCell = d.InventoryCell("Canned Food");
+    eng::GameObject* key4 = d.QuickBarSlot(3);
+    ASSERT_NE(foodCell, nullptr) << "the can has its cell in the grid";
+    ASSERT_NE(key4, nullptr);
+    d.MouseDrag(Device::Centre(*foodCell), Device::Centre(*key4));
+    EXPECT_EQ(food->Shortcut, 3) << "dropped on the quick bar, the can has key 4";
+    d.Key(eng::Key::E);
+    ASSERT_FALSE(game::InventoryScreen::IsOpen(d.rt));
+    d.Key(eng::Key::Alpha4);
     d.Step(30);
     ASSERT_NE(inv.FPSEquipment.Get(), nullptr);
     EXPECT_EQ(inv.FPSEquipment->gameObject().name.rfind("FoodView", 0), 0u) << "its key put the can in the hands";
@@ -234,7 +290,9 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Look(0, -165);
     EXPECT_EQ(ItemCount(inv, "Rifle"), riflesBefore) << "taken back from the bag";
 
-    // The shopkeeper sells food for gold (O talks to him).
+    // The shopkeeper sells food for gold: O talks to him and his stores open (along this line both the
+    // item store and the car store over it), a click on the car store's Close uncovers the items, one on a
+    // tile's price and one on Buy buy it, and the item store's Close closes it.
     eng::GameObject* counter = d.rt.Find("Item Store");
     ASSERT_NE(counter, nullptr);
     StandBefore(*body, counter->transform().position(), 2.5f);
@@ -243,6 +301,7 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Step(5);
     auto* store = counter->GetComponent<game::NPCStore>();
     ASSERT_TRUE(store && store->UiNpcStore->activeInHierarchy()) << "the store opened";
+    EXPECT_FALSE(game::MouseLock::MouseLocked(d.rt)) << "the pointer is free for the store";
     game::GUIItemStore* tile = nullptr;
     for (eng::Transform* t : store->Canvas->transform().children()) {
       if (d.rt.IsScheduledForDestruction(&t->gameObject())) continue;
@@ -251,13 +310,21 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     ASSERT_NE(tile, nullptr);
     d.rt.store().SetInt(game::kGoldKey, 500);
     const int had = inv.GetItemNum(tile->ItemData.Get());
-    tile->BtnPrice();
-    tile->Buy();
+    eng::GameObject* carStoreClose = d.rt.Find("Car Store/Store UI/Panel/Close");
+    if (carStoreClose && carStoreClose->activeInHierarchy()) d.MouseClick(Device::Centre(*carStoreClose));
+    d.MouseClick(Device::Centre(tile->transform().Find("Price")->gameObject()));
+    eng::GameObject& buy = tile->transform().Find("Confirm/Buy")->gameObject();
+    ASSERT_TRUE(buy.activeInHierarchy()) << "the price asks to confirm";
+    d.MouseClick(Device::Centre(buy));
     d.Step(5);
     EXPECT_EQ(inv.GetItemNum(tile->ItemData.Get()), had + tile->Amount) << "bought";
     EXPECT_EQ(game::ReadGold(d.rt.store()), 500 - tile->GoldValue) << "and paid for";
-    store->CloseStore();
+    eng::GameObject* itemStoreClose = d.rt.Find("Item Store/Store UI/Panel/Close");
+    ASSERT_NE(itemStoreClose, nullptr);
+    d.MouseClick(Device::Centre(*itemStoreClose));
+    EXPECT_FALSE(store->UiNpcStore->activeInHierarchy()) << "closed";
     d.Step(2);
+    EXPECT_TRUE(game::MouseLock::MouseLocked(d.rt)) << "the pointer looks around again";
 
     // A parked car: F takes the driver's seat, W drives, F gets out again.
     eng::GameObject* car = d.rt.Find("Car 2");
@@ -277,16 +344,32 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Step(10);
     EXPECT_FALSE(driver->Seated()) << "out of the car";
 
-    // A storage box from the inventory, placed on the ground ahead with a click, and a rifle in it.
-    game::ItemData* boxItem = d.Catalogue("Storage Box");
-    ASSERT_NE(boxItem, nullptr) << "the placing item is in the catalogue";
+    // The storage box lying by the start, taken with F; the item menu's Use puts it in the hands, and a
+    // click places it on the ground ahead.
+    eng::GameObject* boxItem = d.rt.Find("Storage box on the ground");
+    ASSERT_NE(boxItem, nullptr) << "a storage box lies by the start";
+    const glm::vec3 boxAt = boxItem->transform().position();
+    body->transform().SetPosition(glm::vec3(boxAt.x, body->transform().position().y, boxAt.z - 1.2f));
+    d.Step(5);
+    d.Look(0, 165);
+    d.Key(eng::Key::F);
+    d.Step(40);
+    d.Look(0, -165);
+    ASSERT_EQ(ItemCount(inv, "Storage Box"), 1) << "the box was taken";
+    d.Key(eng::Key::E);
+    eng::GameObject* boxCell = d.InventoryCell("Storage Box");
+    ASSERT_NE(boxCell, nullptr);
+    d.MouseClick(Device::Centre(*boxCell));
+    eng::GameObject* use = d.rt.Find("InventoryUI/ItemMenu/Panel/inventory/Use");
+    ASSERT_NE(use, nullptr);
+    ASSERT_TRUE(use->activeInHierarchy()) << "a click on its cell opens the item menu";
+    d.MouseClick(Device::Centre(*use));
+    d.Key(eng::Key::E);
+    d.Step(30);
+    ASSERT_NE(inv.FPSEquipment.Get(), nullptr);
+    ASSERT_NE(inv.FPSEquipment->gameObject().GetComponent<game::FPSItemPlacing>(), nullptr) << "Use put the box in the hands";
     body->transform().SetPosition(glm::vec3(6.0f, body->transform().position().y, -14.0f));
     d.Step(10);
-    game::Slot boxSlot = inv.AddItemByItemData(boxItem, 1, -1, 5);
-    ASSERT_TRUE(boxSlot);
-    inv.EquipItemByCollector(boxSlot);
-    inv.ToggleUseEquipped(boxSlot);  // into the hands
-    d.Step(30);
     d.Look(0, 120);
     d.Key(eng::Key::Mouse0, 30);
     d.Step(20);
@@ -298,14 +381,35 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     boxId = placed->ItemUID.Get();
     auto* boxInventory = placed->gameObject().GetComponent<game::CharacterInventory>();
     ASSERT_NE(boxInventory, nullptr);
-    boxInventory->AddItemByItemDataNoLimit(d.Catalogue("Rifle"), 1, -1, -1);
+    // F at the box opens its grid beside the player's; what was bought is dragged onto it, and the
+    // count dialog's Ok moves the whole stack.
+    d.Key(eng::Key::F);
+    d.Step(10);
+    game::InventoryScreen* screen = game::InventoryScreen::Of(d.rt);
+    ASSERT_TRUE(screen && screen->InventoryTrade && screen->InventoryTrade->activeSelf()) << "the box opened";
+    const std::string bought = tile->ItemData->ItemName;
+    stored = ItemCount(inv, bought);
+    ASSERT_GT(stored, 0);
+    eng::GameObject* cell = d.InventoryCell(bought);
+    ASSERT_NE(cell, nullptr);
+    d.MouseDrag(Device::Centre(*cell), Device::Centre(*d.rt.Find("InventoryUI/InventoryTrade/Grid")));
+    eng::GameObject* ok = d.rt.Find("InventoryUI/CountDialog/Panel/Ok");
+    ASSERT_TRUE(ok && ok->activeInHierarchy()) << "the count dialog asks how many";
+    d.MouseClick(Device::Centre(*ok));
+    d.Step(10);
+    EXPECT_EQ(ItemCount(*boxInventory, bought), stored) << "moved into the box";
+    EXPECT_EQ(ItemCount(inv, bought), 0);
+    storedName = bought;
+    d.Key(eng::Key::E);  // closes the screens
     d.Step(200);  // past the world's save periods
     riflesCarried = ItemCount(inv, "Rifle");
     EXPECT_GE(riflesCarried, 1);
 
-    // Escape, then the pause menu's Disconnect: back to the menu.
+    // Escape, then a click on the pause menu's Disconnect: back to the menu.
     d.Key(eng::Key::Escape);
-    game::Quarnel(d.rt).gameManager->QuitGame();
+    const eng::ui::GuiCommand* disconnect = d.rt.GetModule<eng::ui::Gui>()->FindControl("Disconnect");
+    ASSERT_NE(disconnect, nullptr) << "the pause menu shows";
+    d.MouseClick(disconnect->rect.center());
     d.Step(120);
     EXPECT_EQ(d.rt.scenes().ActiveScene().name, "mainmenu");
   }
@@ -324,7 +428,7 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     ASSERT_NE(box, nullptr) << "the placed box came back with its id " << boxId;
     auto* boxInventory = box->gameObject().GetComponent<game::CharacterInventory>();
     ASSERT_NE(boxInventory, nullptr);
-    EXPECT_EQ(ItemCount(*boxInventory, "Rifle"), 1) << "with the rifle in it";
+    EXPECT_EQ(ItemCount(*boxInventory, storedName), stored) << "with what was put in it";
   }
   fs::remove_all(folder);
 }

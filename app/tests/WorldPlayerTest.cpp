@@ -8,6 +8,8 @@
 #include "characters/MouseLock.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Gui.h"
+#include "engine/ui/MouseRouting.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "items/GUICraft.h"
 #include "items/GUICrafting.h"
@@ -30,6 +32,7 @@
 #include "economy/StoreTiles.h"
 #include "engine/store/KeyValueStore.h"
 #include "items/DoorFrame.h"
+#include "engine/net/NetworkIdentity.h"
 #include "items/ItemData.h"
 #include "items/ItemManager.h"
 #include "items/TreasureBox.h"
@@ -44,6 +47,8 @@
 #include "engine/ui/Button.h"
 #include "items/ItemStocker.h"
 #include "items/MinerioDrop.h"
+#include "core/Quarnel.h"
+#include "items/PlayerHUDCanvas.h"
 
 namespace {
 
@@ -281,6 +286,106 @@ TEST(WorldPlayer, StartsAloneAndThePlayerWalksPicksUpAndFires) {
   for (int i = 0; i < 3000 && body->HP.Get() == full; ++i) rt.Step(0.02f);
   EXPECT_LT(body->HP.Get(), full) << "a minute of standing still among the hunting zombies";
   EXPECT_EQ(rt.log().Count("error"), 0u);
+}
+
+// Standing at the gear row with the rifle in the hands, the list of items around fills the right of
+// the screen. A click of the mouse, routed as the window routes it, fires the rifle wherever the hidden
+// pointer of a locked mouse happens to lie, even on a row of that list; the row takes no click then.
+// Once the pointer is free (the inventory open), a click on a row takes its item.
+TEST(WorldPlayer, AClickAtTheGearRowFiresTheHeldRifle) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
+  ASSERT_NE(body, nullptr);
+  auto* input = rt.GetModule<eng::Input>();
+  auto* gui = rt.GetModule<eng::ui::Gui>();
+  auto click = [&](glm::vec2 at) {
+    eng::ui::RouteMouseButton(input, gui, at, 0, true, false);
+    rt.Step(0.02f);
+    eng::ui::RouteMouseButton(input, gui, at, 0, false, false);
+    for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+  };
+  const glm::vec2 centre(gui->ScreenWidth() / 2.0f, gui->ScreenHeight() / 2.0f);
+  click(centre);  // takes the pointer for looking
+  ASSERT_TRUE(game::MouseLock::MouseLocked(rt));
+  // The rifle of the row, in the hands.
+  game::ItemData* rifle = nullptr;
+  for (game::ItemData* item : rt.FindObjectsOfType<game::ItemData>()) {
+    if (item->ItemName == "Rifle" && std::abs(item->transform().position().z + 7.3f) < 0.2f) rifle = item;
+  }
+  ASSERT_NE(rifle, nullptr);
+  body->inventory->AddItemByItemData(rifle, 1, -1, -1);
+  rt.Destroy(&rifle->gameObject());
+  body->transform().SetPosition(glm::vec3(0.0f, body->transform().position().y, -7.9f));
+  for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+  auto* gun = body->inventory->FPSEquipment ? body->inventory->FPSEquipment->gameObject().GetComponent<game::FPSWeaponEquipment>() : nullptr;
+  ASSERT_NE(gun, nullptr) << "the rifle is in the hands";
+  auto* around = body->gameObject().GetComponentInChildren<game::ItensAround>();
+  ASSERT_NE(around, nullptr);
+  ASSERT_GT(around->Canvas->transform().childCount(), 0) << "the gear within reach is listed";
+  eng::GameObject& row = around->Canvas->transform().GetChild(0)->gameObject();
+  const std::string listed = row.GetComponent<game::GUIItemOnground>()->ItemDataInfo->ItemName;
+  const glm::vec2 onRow = row.GetComponent<eng::ui::RectTransform>()->ScreenRect().center();
+  const int slots = body->inventory->UsedSlots();
+
+  const int before = gun->Ammo;
+  click(onRow);
+  EXPECT_EQ(body->inventory->FPSEquipment.Get(), gun) << "the rifle stays in the hands";
+  EXPECT_LT(gun->Ammo, before) << "the click fired it";
+  EXPECT_EQ(body->inventory->UsedSlots(), slots) << "and took nothing from the list (" << listed << ")";
+
+  input->KeyDown(eng::Key::E);
+  rt.Step(0.02f);
+  input->KeyUp(eng::Key::E);
+  rt.Step(0.02f);
+  ASSERT_FALSE(game::MouseLock::MouseLocked(rt)) << "the inventory frees the pointer";
+  const int ammo = gun->Ammo;
+  eng::GameObject& first = around->Canvas->transform().GetChild(0)->gameObject();
+  click(first.GetComponent<eng::ui::RectTransform>()->ScreenRect().center());
+  EXPECT_EQ(body->inventory->UsedSlots(), slots + 1) << "a free pointer's click on a row takes its item";
+  EXPECT_EQ(gun->Ammo, ammo) << "and fires nothing";
+}
+
+// The info line of the display says what the crosshair rests on, over that thing, and goes once the
+// player looks away.
+TEST(WorldPlayer, TheInfoLineSaysWhatTheCrosshairRestsOn) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
+  ASSERT_NE(body, nullptr);
+  game::PlayerHUDCanvas* hud = game::Quarnel(rt).Hud.Get();
+  ASSERT_NE(hud, nullptr) << "the world's display has its info line";
+  ASSERT_NE(hud->Info.Get(), nullptr);
+  eng::GameObject* line = hud->InfoPanel.Get();
+  ASSERT_NE(line, nullptr);
+  struct Case {
+    const char* thing;
+    const char* text;
+    float distance;
+  } cases[] = {
+      {"Car 2", "Get in\nCar", 2.6f},
+      {"Workbench", "Workbench: F to craft", 1.8f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thing);
+    eng::GameObject* thing = rt.Find(c.thing);
+    ASSERT_NE(thing, nullptr);
+    const glm::vec3 at = thing->transform().position();
+    // Facing it along +z (the way the body looks from the start).
+    body->transform().SetPosition(glm::vec3(at.x, body->transform().position().y, at.z - c.distance));
+    for (int i = 0; i < 10; ++i) rt.Step(0.02f);
+    EXPECT_TRUE(line->activeInHierarchy()) << "the line shows";
+    EXPECT_EQ(hud->Info->text, c.text);
+    // Placed over the thing: its screen point, from the middle of the canvas.
+    EXPECT_EQ(line->GetComponent<eng::ui::RectTransform>()->anchoredPosition, hud->GetWorldSpaceUIposition(at));
+    // Looking up at the sky: the line goes within a few frames.
+    auto* input = rt.GetModule<eng::Input>();
+    input->MouseMotion(0, -250);
+    for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+    EXPECT_FALSE(line->activeInHierarchy()) << "looking away";
+    input->MouseMotion(0, 250);
+    for (int i = 0; i < 20; ++i) rt.Step(0.02f);
+  }
 }
 
 // The watchtower's ladder: pushing forward at its foot climbs to the platform and steps onto it.
@@ -601,6 +706,48 @@ TEST(WorldPlayer, TheGateOpensAndTheAxeFellsATreeOfTheForestForWood) {
   for (int i = 0; i < 10; ++i) rt.Step(0.02f);
   EXPECT_GT(wood(), woodBefore) << "and its wood lies around";
   EXPECT_EQ(rt.FindObjectOfType<game::TreesManager>()->RemovedIndexList, (std::vector<int>{0}));
+}
+
+// A house's door starts closed: F in front of it opens it for everyone, the interaction at the swung
+// door closes it, F opens it again and the player walks in.
+TEST(WorldPlayer, AHouseDoorOpensWithFAndThePlayerWalksIn) {
+  eng::Runtime rt(GameOptions());
+  eng::Runtime::Scope scope(rt);
+  game::CharacterSystem* body = EnterAlone(rt, 100);
+  ASSERT_NE(body, nullptr);
+  eng::GameObject* house = rt.Find("House 5");
+  ASSERT_NE(house, nullptr);
+  auto* door = house->GetComponent<game::DoorFrame>();
+  ASSERT_NE(door, nullptr);
+  EXPECT_TRUE(house->GetComponent<eng::net::NetworkIdentity>()->spawned()) << "the door is the same on every machine";
+  eng::GameObject* leaf = rt.Find("House 5/Door Hinge/Door");
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_FALSE(door->IsOpen.Get()) << "closed at the start";
+  auto* input = rt.GetModule<eng::Input>();
+  auto press = [&](eng::Key key, int frames) {
+    input->KeyDown(key);
+    for (int i = 0; i < frames; ++i) rt.Step(0.02f);
+    input->KeyUp(key);
+    for (int i = 0; i < 30; ++i) rt.Step(0.02f);  // past the door's cooldown
+  };
+  const glm::vec3 closed = leaf->transform().position();
+  body->transform().SetPosition(glm::vec3(closed.x, body->transform().position().y, closed.z - 1.5f));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
+  press(eng::Key::F, 1);
+  ASSERT_TRUE(door->IsOpen.Get()) << "F opened it";
+  const glm::vec3 swung = leaf->transform().position();
+  EXPECT_GT(swung.z - closed.z, 0.5f) << "it swung into the house";
+  const glm::vec3 eye = body->transform().position() + glm::vec3(0, 1.5f, 0);
+  body->Interactive(eye, glm::normalize(swung - eye));
+  for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  EXPECT_FALSE(door->IsOpen.Get()) << "closed again";
+  EXPECT_LT(glm::length(leaf->transform().position() - closed), 0.01f);
+  press(eng::Key::F, 1);
+  ASSERT_TRUE(door->IsOpen.Get());
+  press(eng::Key::W, 150);
+  const glm::vec3 inside = body->transform().position() - house->transform().position();
+  EXPECT_GT(inside.z, 0.0f) << "walked in through the open door";
+  EXPECT_LT(inside.z, 3.9f) << "and no further than the back wall";
 }
 
 // Raw meat turns up at the edge of the woods; the cooking place roasts it.

@@ -2,6 +2,8 @@
 // walks where the keys say and stays on the ground.
 #include <gtest/gtest.h>
 
+#include "items/DoorFrame.h"
+
 #include "economy/GoldWallet.h"
 #include "app/GameTypes.h"
 #include "characters/AICharacterControllerNav.h"
@@ -18,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/GameObject.h"
+#include "items/DoorFrame.h"
 
 namespace {
 
@@ -99,7 +102,8 @@ TEST(WorldScene, NobodyWalksOffTheEdgeOfTheWorld) {
   }
 }
 
-// The town's houses are rooms: through the door one walks in, and the back wall stops the walk.
+// The town's houses are rooms: their closed door holds, through the opened door one walks in, and the
+// back wall stops the walk.
 TEST(WorldScene, AHouseIsEnteredThroughItsDoorAndItsWallsHold) {
   Device device;
   eng::Runtime& rt = device.rt;
@@ -111,7 +115,23 @@ TEST(WorldScene, AHouseIsEnteredThroughItsDoorAndItsWallsHold) {
   const glm::vec3 door = house->transform().position() + glm::vec3(0, 0, -4);
   eye->transform().SetPosition(door + glm::vec3(0, 1.7f, -3));
   for (int i = 0; i < 30; ++i) rt.Step(0.02f);
+  // The door stands closed: it holds like a wall until it is opened, as the interaction ray opens it.
+  auto* frame = house->GetComponent<game::DoorFrame>();
+  eng::GameObject* leaf = rt.Find("House 5/Door Hinge/Door");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_FALSE(frame->IsOpen.Get());
   auto* input = rt.GetModule<eng::Input>();
+  input->KeyDown(eng::Key::W);
+  for (int i = 0; i < 60; ++i) rt.Step(0.02f);  // more than the way to the door
+  input->KeyUp(eng::Key::W);
+  rt.Step(0.02f);
+  EXPECT_LT(eye->transform().position().z - house->transform().position().z, -3.9f) << "the closed door held";
+  leaf->SendMessage("Pickup", eng::Ref<eng::GameObject>(eye));
+  rt.Step(0.02f);
+  ASSERT_TRUE(frame->IsOpen.Get()) << "the door opened";
+  eye->transform().SetPosition(door + glm::vec3(0, 1.7f, -3));
+  for (int i = 0; i < 5; ++i) rt.Step(0.02f);
   input->KeyDown(eng::Key::W);
   for (int i = 0; i < 250; ++i) rt.Step(0.02f);  // five seconds at a walk: 20 m, more than the room
   input->KeyUp(eng::Key::W);

@@ -166,5 +166,91 @@ TEST(CharacterSync, ValuesThatAreNotFiniteAreRefused) {
   EXPECT_EQ(match.host->rt.log().Count("not finite"), 3);
 }
 
+// The owner moves its own body, but the host refuses a place outside the world or farther from where
+// it last had the body than the body's top speed covers since; it counts the refusal, keeps its own
+// place and puts the owner's copy back there.
+TEST(CharacterSync, APlaceTheBodyCannotReachIsRefusedCountedAndPutBack) {
+  CharacterMatch match;
+  HumanCharacter& hostCopy = match.SpawnPlayer(match.ClientConnection(), {1, 0, 1});
+  HumanCharacter* mine = match.OnClient(hostCopy);
+  ASSERT_NE(mine, nullptr);
+  match.RunFor(CharacterSystem::kSpawnReportSeconds + 1.0f);  // the record's spawn report is past
+  // A sprint over a few seconds is what an honest owner sends.
+  const uint64_t honest = match.host->net->counters().refusedRequests;
+  mine->Sprint = true;
+  for (int i = 0; i < static_cast<int>(3.0f / kFrame); ++i) {
+    mine->MoveTo({1, 0, 0});
+    match.Step();
+  }
+  mine->MoveTo({0, 0, 0});
+  match.RunFor(0.5f);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, honest) << "an honest sprint was refused";
+  EXPECT_NEAR(hostCopy.positionSync.Get().x, mine->transform().position().x, 0.5f);
+
+  enum class Send { Body, Sample, SpawnReport };  // the owner's copy moved (its own samples), or a command
+  struct Case {
+    const char* what;
+    glm::vec3 offset;  // from where the host has the body
+    Send send;
+  };
+  const Case cases[] = {
+      {"across the map at once", {60, 0, 0}, Send::Body},
+      {"out of the world", {5000, 0, 0}, Send::Body},
+      {"deep under the ground", {0, -500, 0}, Send::Sample},
+      {"into the sky", {0, 300, 0}, Send::Sample},
+      {"a spawn report far from any place a body starts", {0, 0, 60}, Send::SpawnReport},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    match.RunFor(1.2f);  // the correction of the row before is settled and may be sent again
+    const glm::vec3 kept = hostCopy.positionSync.Get();
+    const uint64_t before = match.host->net->counters().refusedRequests;
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      if (c.send == Send::Body) mine->transform().SetPosition(kept + c.offset);
+      if (c.send == Send::Sample) mine->Command(&CharacterSystem::CmdUpdateTransform, kept + c.offset, 0.0f);
+      if (c.send == Send::SpawnReport) mine->Command(&CharacterSystem::CmdOnSpawned, kept + c.offset);
+    }
+    match.RunFor(0.4f);  // two samples' time: the first goes out, the correction comes back
+    EXPECT_EQ(match.host->net->counters().refusedRequests, before + 1);
+    EXPECT_LT(glm::length(hostCopy.positionSync.Get() - kept), 1.0f) << "the host keeps its own place";
+    EXPECT_LT(glm::length(mine->transform().position() - kept), 1.0f) << "the owner's copy is put back";
+  }
+  EXPECT_TRUE(match.host->rt.log().Contains("command CmdUpdateTransform from connection", eng::LogLevel::Warning));
+  EXPECT_TRUE(match.host->rt.log().Contains("command CmdOnSpawned from connection", eng::LogLevel::Warning));
+}
+
+// A spawn report names the record's place once, as the body starts, anywhere in the world; later
+// only the place the body started at (the fall guard's way back) or one within reach.
+TEST(CharacterSync, ASpawnReportIsHeardOnceAtTheStartAndThenOnlyWhereTheBodyStarted) {
+  CharacterMatch match;
+  HumanCharacter& hostCopy = match.SpawnPlayer(match.ClientConnection(), {1, 0, 1});
+  HumanCharacter* mine = match.OnClient(hostCopy);
+  ASSERT_NE(mine, nullptr);
+  const uint64_t before = match.host->net->counters().refusedRequests;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->Command(&CharacterSystem::CmdOnSpawned, glm::vec3(40, 0, -30));  // the record's place
+  }
+  match.Step(3);
+  EXPECT_EQ(hostCopy.positionSync.Get(), glm::vec3(40, 0, -30));
+  EXPECT_EQ(match.host->net->counters().refusedRequests, before);
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->Command(&CharacterSystem::CmdOnSpawned, glm::vec3(-40, 0, 30));  // a second far one
+  }
+  match.Step(3);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, before + 1);
+  EXPECT_EQ(hostCopy.positionSync.Get(), glm::vec3(40, 0, -30));
+  match.RunFor(1.2f);
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->Command(&CharacterSystem::CmdOnSpawned, glm::vec3(1, 0, 1));  // fell off: back at the start
+  }
+  match.Step(3);
+  EXPECT_EQ(match.host->net->counters().refusedRequests, before + 1);
+  EXPECT_EQ(hostCopy.positionSync.Get(), glm::vec3(1, 0, 1));
+}
+
 }  // namespace
 }  // namespace game

@@ -29,10 +29,12 @@
 #include "characters/tests/RayTargets.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/input/Input.h"
+#include "engine/net/NetworkIdentity.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PrimitiveColliders.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemEquipment.h"
+#include "items/WorldSpawn.h"
 #include "items/ItemSticker.h"
 #include "network/GameNetwork.h"
 
@@ -446,6 +448,64 @@ TEST_F(HeldItems, ConsumablesApplyTheHostsCatalogueAmountsAndAreUsedUp) {
   EXPECT_EQ(int(hostCopy->HP.Get()), hpBefore);
   EXPECT_EQ(int(living->Hungry.Get()), foodBefore);
   EXPECT_EQ(match.host->net->counters().refusedRequests, refusedBefore + 2);
+}
+
+// Dropping the held food in the frame it is eaten, before or after the bite: every piece is eaten
+// once, in the inventory or lying in the world, never two of them.
+TEST_F(HeldItems, DroppingFoodWhileEatingItMakesAndLosesNothing) {
+  auto* living = hostCopy->gameObject().GetComponent<CharacterLiving>();
+  ASSERT_NE(living, nullptr);
+  auto lying = [&](int position) {
+    int n = 0;
+    const std::string id = match.host->Catalogue()->GetItem(position)->ItemID;
+    for (ItemData* item : match.host->rt.FindObjectsOfType<ItemData>()) {
+      if (item->gameObject().GetComponent<eng::net::NetworkIdentity>() && item->ItemID == id) n += item->Quantity.Get();
+    }
+    return n;
+  };
+  for (bool dropFirst : {false, true}) {
+    SCOPED_TRACE(dropFirst ? "dropped, then the bite" : "the bite, then dropped");
+    Slot slot = Give(kFood, 3);
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      Inventory().ToggleUseEquipped(slot);
+    }
+    Ready();
+    auto* food = Held<FPSItemUsing>();
+    ASSERT_NE(food, nullptr);
+    {
+      eng::Runtime::Scope scope(match.host->rt);
+      living->Hungry = 10;
+    }
+    match.Step(2);
+    const int before = Inventory().GetItemNum(Item(kFood)) + lying(kFood);
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      Slot held = Inventory().GetItemCollectorByItemIndex(kFood);
+      ASSERT_TRUE(held);
+      if (dropFirst) Inventory().DropItemByCollector(held, held->Num);
+      food->Trigger();
+      food->OnTriggerRelease();
+      if (!dropFirst && Inventory().GetItemCollectorByItemIndex(kFood)) {
+        Slot rest = Inventory().GetItemCollectorByItemIndex(kFood);
+        Inventory().DropItemByCollector(rest, rest->Num);
+      }
+    }
+    match.RunFor(0.5f);
+    const int eaten = (int(living->Hungry.Get()) - 10) / 25;
+    EXPECT_EQ(eaten, dropFirst ? 0 : 1) << "a bite only of food still in the hands";
+    EXPECT_EQ(Inventory().GetItemNum(Item(kFood)) + lying(kFood) + eaten, before) << "each piece eaten, held or lying, once";
+    // Tidy up for the next round: the world's copies and what is left in the hands go.
+    {
+      eng::Runtime::Scope scope(match.client->rt);
+      Inventory().RemoveItem(Item(kFood), Inventory().GetItemNum(Item(kFood)));
+    }
+    eng::Runtime::Scope scope(match.host->rt);
+    for (ItemData* item : match.host->rt.FindObjectsOfType<ItemData>()) {
+      if (item->gameObject().GetComponent<eng::net::NetworkIdentity>()) DestroyEverywhere(item->gameObject());
+    }
+    match.Step(3);
+  }
 }
 
 TEST_F(HeldItems, AGrenadesExplosionCreditsTheThrower) {

@@ -158,15 +158,28 @@ void NetworkBehaviour::ReportRefused(CallKind kind, const CallDecl& call, const 
                           " \"" + gameObject().name + "\" not sent: " + why);
 }
 
-bool NetworkBehaviour::Refuse(const std::string& command, const std::string& why) const {
-  const std::string what = "command " + command + " from connection " + std::to_string(commandSender_) + " on \"" +
-                           gameObject().name + "\": " + why;
-  if (NetworkSystem* sys = detail::SystemOf(*this)) {
-    sys->LogDropped(&LayerCounters::refusedRequests, what);
+namespace {
+
+bool RefuseWith(const NetworkBehaviour& part, uint64_t LayerCounters::*counter, int sender, const std::string& command,
+                const std::string& why) {
+  const std::string what = "command " + command + " from connection " + std::to_string(sender) + " on \"" +
+                           part.gameObject().name + "\": " + why;
+  if (NetworkSystem* sys = detail::SystemOf(part)) {
+    sys->LogDropped(counter, what);
   } else {
-    runtime().log().Warning("network: dropped " + what);
+    part.runtime().log().Warning("network: dropped " + what);
   }
   return false;
+}
+
+}  // namespace
+
+bool NetworkBehaviour::Refuse(const std::string& command, const std::string& why) const {
+  return RefuseWith(*this, &LayerCounters::refusedRequests, commandSender_, command, why);
+}
+
+bool NetworkBehaviour::RefuseRace(const std::string& command, const std::string& why) const {
+  return RefuseWith(*this, &LayerCounters::racedRequests, commandSender_, command, why);
 }
 
 const NetContext* NetworkBehaviour::Context() const {

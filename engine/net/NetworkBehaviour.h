@@ -63,6 +63,9 @@ class NetworkBehaviour : public eng::Behaviour {
   // sender and counted with the layer's dropped input; always returns false, so a handler can
   // `return Refuse("...")` from a check.
   bool Refuse(const std::string& command, const std::string& why) const;
+  // The same for a request an honest client may send when the host's state changed while it was on
+  // the way (another player was quicker, the sender walked off): counted apart, in racedRequests.
+  bool RefuseRace(const std::string& command, const std::string& why) const;
 
   template <class C, class... P, class... A>
   void Command(void (C::*handler)(P...), A&&... args);

@@ -46,12 +46,13 @@ struct LayerCounters {
   uint64_t unknownAssets = 0;       // spawns of templates not registered here
   uint64_t refusedCommands = 0;     // commands on objects the sender does not own
   uint64_t refusedRequests = 0;     // commands the game's own checks refused (no honest client sends them)
+  uint64_t racedRequests = 0;       // requests the host's state overtook on the way (refused and undone)
   uint64_t refusedConnections = 0;  // connections over the limit
   uint64_t messagesSent = 0;
   uint64_t messagesReceived = 0;
   uint64_t TotalDropped() const {
     return malformed + unknownMessages + unknownNetIds + unknownCalls + unknownAssets + refusedCommands +
-           refusedRequests;
+           refusedRequests + racedRequests;
   }
 };
 

@@ -61,12 +61,16 @@ class MeshRenderer : public Renderer {
   MeshKind Mesh = MeshKind::Cube;
   HeightField Terrain;  // the grid of a HeightField mesh
   std::string Model;    // the glTF file of a Model mesh
+  // How much of its colour shows whatever the light: 1 for a flame or a lamp, which light
+  // themselves; 0 for everything lit by the sun and the lights around it.
+  float Glow = 0.0f;
 
   static void Describe(auto& t) {
     Renderer::Describe(t);
     t.Field("Mesh", &MeshRenderer::Mesh);
     t.Field("Terrain", &MeshRenderer::Terrain);
     t.Field("Model", &MeshRenderer::Model);
+    t.Field("Glow", &MeshRenderer::Glow);
   }
 
   void Awake() override;

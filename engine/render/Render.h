@@ -14,6 +14,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/PointLight.h"
 #include "engine/render/PrimitiveMesh.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderView.h"
@@ -21,7 +22,7 @@
 
 namespace eng {
 
-// Registers Camera, Light, MeshRenderer and SceneRenderSettings for scene data.
+// Registers Camera, Light, MeshRenderer, PointLight and SceneRenderSettings for scene data.
 void RegisterRenderTypes();
 
 }  // namespace eng

@@ -6,6 +6,7 @@ void RegisterRenderTypes() {
   RegisterType<Camera>();
   RegisterType<Light>();
   RegisterType<MeshRenderer>();
+  RegisterType<PointLight>();
   RegisterType<SceneRenderSettings>();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Light.h"
+#include "engine/render/PointLight.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/runtime/Runtime.h"
 
@@ -66,8 +67,26 @@ RenderView BuildRenderView(Runtime& rt, const Camera& camera) {
     item.color = m.color;
     item.texture = m.texture.path;
     item.distance = distance;
+    item.glow = std::isfinite(r->Glow) ? std::clamp(r->Glow, 0.0f, 1.0f) : 0.0f;
     v.items.push_back(std::move(item));
   }
+
+  for (PointLight* l : rt.FindObjectsOfType<PointLight>()) {
+    if (!l->enabled()) continue;
+    PointLightItem light;
+    light.position = l->transform().position();
+    light.radiance = l->radiance();
+    light.range = l->reach();
+    if (light.range <= 0.0f || light.radiance == glm::vec3(0.0f)) continue;
+    if (!std::isfinite(light.position.x + light.position.y + light.position.z)) continue;
+    light.distance = glm::length(light.position - v.cameraPosition);
+    if (light.distance - light.range > v.drawDistance) continue;
+    if (!SphereInFrustum(viewProjection, BoundingSphere{light.position, light.range})) continue;
+    v.pointLights.push_back(light);
+  }
+  std::stable_sort(v.pointLights.begin(), v.pointLights.end(),
+                   [](const PointLightItem& a, const PointLightItem& b) { return a.distance < b.distance; });
+  if (v.pointLights.size() > size_t(RenderView::kMaxPointLights)) v.pointLights.resize(RenderView::kMaxPointLights);
   return v;
 }
 

@@ -26,9 +26,21 @@ struct DrawItem {
   Color color;
   std::string texture;  // path under the data folder, empty for none
   float distance = 0;   // from the camera to the renderer's bounds' centre
+  float glow = 0;       // 0..1: how much of the colour shows unlit
+};
+
+// A point light as the frame draws it.
+struct PointLightItem {
+  glm::vec3 position{0.0f};
+  glm::vec3 radiance{0.0f};
+  float range = 0;
+  float distance = 0;  // from the camera
 };
 
 struct RenderView {
+  // The point lights a frame draws: the nearest to the camera of those whose reach is in view.
+  static constexpr int kMaxPointLights = 4;
+
   glm::mat4 view{1.0f};
   glm::mat4 projection{1.0f};
   glm::vec3 cameraPosition{0.0f};
@@ -40,6 +52,7 @@ struct RenderView {
   RenderSettings settings;
   float drawDistance = 0;
   std::vector<DrawItem> items;
+  std::vector<PointLightItem> pointLights;  // nearest first, at most kMaxPointLights
   int culled = 0;  // renderers that were candidates but fell outside the view or the distance
 };
 

@@ -26,9 +26,13 @@ auto Typed(Runtime& rt, std::string what, std::function<void(const ServicesReply
     } else {
       const json body = json::parse(answer.body, nullptr, false);
       if (answer.status < 200 || answer.status >= 300) {
-        reply.error = body.is_object() && body.contains("error") && body["error"].is_string()
-                          ? body["error"].get<std::string>()
-                          : "status " + std::to_string(answer.status);
+        // A refusal always gives a reason: the service's own text, or its status when it gave none.
+        if (body.is_object() && body.contains("error") && body["error"].is_string()) {
+          reply.error = body["error"].get<std::string>();
+        }
+        if (reply.error.find_first_not_of(" \t\r\n") == std::string::npos) {
+          reply.error = "status " + std::to_string(answer.status);
+        }
       } else if (body.is_discarded() || !body.is_object()) {
         reply.error = "the service's answer is not JSON";
       } else {
@@ -74,6 +78,15 @@ int64_t Bounded(const json& j, const char* key, int64_t lo, int64_t hi) {
   return v.get<int64_t>();
 }
 constexpr int64_t kIntMax = std::numeric_limits<int>::max();
+
+// A match id: a whole number from 0 up. A fraction, a negative or a number past 64 bits is a broken
+// answer (converting such a number would not even be defined).
+MatchId IdField(const json& j, const char* key) {
+  const json& v = j.at(key);
+  if (v.is_number_unsigned()) return v.get<uint64_t>();
+  if (!v.is_number_integer() || v.get<int64_t>() < 0) throw std::out_of_range(key);
+  return static_cast<MatchId>(v.get<int64_t>());
+}
 
 }  // namespace
 
@@ -211,7 +224,7 @@ void ServicesClient::CreateMatch(const MatchSettings& s, std::function<void(cons
   Submit("POST", "/matches", body.dump(-1, ' ', false, json::error_handler_t::replace),
          Typed<CreatedMatch>(runtime_, "create match", std::move(done), [](const json& j, CreatedMatch& out) {
            if (!j.contains("id") || !j.contains("hostToken")) return false;
-           out.id = j.at("id").get<MatchId>();
+           out.id = IdField(j, "id");
            out.hostToken = j.at("hostToken").get<std::string>();
            return true;
          }));
@@ -230,7 +243,7 @@ void ServicesClient::ListMatches(const ListQuery& q, std::function<void(const Se
              const int size = static_cast<int>(Bounded(m, "size", 0, kIntMax));
              // Older services do not count players.
              const int players = m.contains("players") ? static_cast<int>(Bounded(m, "players", 0, size)) : 0;
-             out.matches.push_back({m.at("id").get<MatchId>(), m.at("name").get<std::string>(), size,
+             out.matches.push_back({IdField(m, "id"), m.at("name").get<std::string>(), size,
                                     m.at("private").get<bool>(), players});
            }
            return true;

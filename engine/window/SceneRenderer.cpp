@@ -48,12 +48,27 @@ uniform vec3 uCamera;
 uniform vec3 uFogColor;
 uniform vec3 uFog;      // density, start, end
 uniform int uFogMode;   // -1 off, 0 linear, 1 exponential, 2 exponential squared
+uniform float uGlow;    // 0..1 of the colour shown unlit
+uniform int uPointCount;
+uniform vec3 uPointPosition[4];
+uniform vec3 uPointColor[4];
+uniform float uPointRange[4];
 out vec4 fragColor;
 void main() {
   vec4 base = uColor * texture(uTexture, vUv) * vec4(vColor, 1.0);
   vec3 n = normalize(vNormal);
   float diffuse = max(dot(n, -uLightDirection), 0.0);
-  vec3 lit = base.rgb * (uAmbient + uLightColor * diffuse);
+  vec3 light = uAmbient + uLightColor * diffuse;
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uPointCount) break;
+    vec3 toLight = uPointPosition[i] - vWorld;
+    float reach = length(toLight);
+    float fade = clamp(1.0 - reach / uPointRange[i], 0.0, 1.0);
+    // Faces towards the light take most of it; the rest still glows a little, as from a flicker.
+    float facing = reach > 0.0001 ? max(dot(n, toLight / reach), 0.0) : 1.0;
+    light += uPointColor[i] * fade * fade * (0.25 + 0.75 * facing);
+  }
+  vec3 lit = mix(base.rgb * light, base.rgb, uGlow);
   float d = length(vWorld - uCamera);
   float visible = 1.0;
   if (uFogMode == 0) {
@@ -86,6 +101,11 @@ bool SceneRenderer::Init(std::string* error) {
   uFogColor_ = shader_.Uniform("uFogColor");
   uFog_ = shader_.Uniform("uFog");
   uFogMode_ = shader_.Uniform("uFogMode");
+  uGlow_ = shader_.Uniform("uGlow");
+  uPointCount_ = shader_.Uniform("uPointCount");
+  uPointPosition_ = shader_.Uniform("uPointPosition");
+  uPointColor_ = shader_.Uniform("uPointColor");
+  uPointRange_ = shader_.Uniform("uPointRange");
   return true;
 }
 
@@ -124,10 +144,27 @@ void SceneRenderer::DrawItemNow(const DrawItem& item, TextureCache& textures) {
   glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
   glUniformMatrix3fv(uNormalMatrix_, 1, GL_FALSE, glm::value_ptr(normalMatrix));
   glUniform4f(uColor_, item.color.r, item.color.g, item.color.b, item.color.a);
+  glUniform1f(uGlow_, item.glow);
   glBindTexture(GL_TEXTURE_2D, textures.Get(item.texture));
   MeshFor(item).Draw();
   if (flat) glEnable(GL_CULL_FACE);
   ++drawCalls_;
+}
+
+void SceneRenderer::SetPointLights(const RenderView& view) {
+  constexpr int kMax = RenderView::kMaxPointLights;
+  glm::vec3 positions[kMax]{}, colors[kMax]{};
+  float ranges[kMax]{};
+  const int count = std::min<int>(kMax, static_cast<int>(view.pointLights.size()));
+  for (int i = 0; i < count; ++i) {
+    positions[i] = view.pointLights[i].position;
+    colors[i] = view.pointLights[i].radiance;
+    ranges[i] = view.pointLights[i].range;
+  }
+  glUniform1i(uPointCount_, count);
+  glUniform3fv(uPointPosition_, kMax, glm::value_ptr(positions[0]));
+  glUniform3fv(uPointColor_, kMax, glm::value_ptr(colors[0]));
+  glUniform1fv(uPointRange_, kMax, ranges);
 }
 
 void SceneRenderer::Draw(const RenderView& view, TextureCache& textures) {
@@ -163,6 +200,7 @@ void SceneRenderer::Draw(const RenderView& view, TextureCache& textures) {
   glUniform1i(uFogMode_, s.Fog ? static_cast<int>(s.Mode) : -1);
   glUniform1i(uTexture_, 0);
   glActiveTexture(GL_TEXTURE0);
+  SetPointLights(view);
 
   // Opaque surfaces first; see-through ones after, farthest first, blended over what is behind
   // them without hiding each other.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ui/MouseRouting.h"
+
 namespace eng {
 
 SdlInput::~SdlInput() {
@@ -102,20 +104,15 @@ void SdlInput::Handle(const SDL_Event& e, Input* input, ui::Gui* gui, int window
       if (gui) gui->TypeText(e.text.text);
       break;
     case SDL_MOUSEMOTION:
-      if (gui) gui->PointerMove({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
-      if (input && e.motion.which != SDL_TOUCH_MOUSEID) {
-        input->MouseMotion(static_cast<float>(e.motion.xrel) * sensitivity_, static_cast<float>(e.motion.yrel) * sensitivity_);
-        input->MouseMoved(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-      }
+      ui::RouteMouseMotion(input, gui, {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)},
+                           {static_cast<float>(e.motion.xrel) * sensitivity_, static_cast<float>(e.motion.yrel) * sensitivity_},
+                           e.motion.which == SDL_TOUCH_MOUSEID);
       break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: {
-      bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      glm::vec2 at{static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
-      if (gui) down ? gui->PointerDown(at, button(e.button.button)) : gui->PointerUp(at, button(e.button.button));
-      if (input && e.button.which != SDL_TOUCH_MOUSEID) input->MouseButton(button(e.button.button), down);
+    case SDL_MOUSEBUTTONUP:
+      ui::RouteMouseButton(input, gui, {static_cast<float>(e.button.x), static_cast<float>(e.button.y)},
+                           button(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, e.button.which == SDL_TOUCH_MOUSEID);
       break;
-    }
     case SDL_MOUSEWHEEL:
       if (input && e.wheel.which != SDL_TOUCH_MOUSEID) {
         input->MouseWheel(static_cast<float>(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));

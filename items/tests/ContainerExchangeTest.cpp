@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "items/ContainerAccess.h"
+#include "items/InventoryExchange.h"
 #include "items/ItemSticker.h"
 #include "items/tests/ItemWorld.h"
 
@@ -103,6 +104,8 @@ TEST_F(ContainerExchange, RefusedExchangesLoseAndDuplicateNothing) {
   EXPECT_EQ(HostContainerCount(kAmmo), 0);
   EXPECT_EQ(ammo->Num, 10) << "refused items come back";
   EXPECT_GE(hostCopy->ExchangeRefusals(), 1);
+  EXPECT_EQ(host->net->counters().racedRequests, 1u) << "an honest client may walk off: counted as a race";
+  EXPECT_EQ(host->net->counters().refusedRequests, 0u);
 
   // A removal naming what the client believes is in slot 0, when the slot holds something else.
   ContainerAccess::Of(host->rt).Open(connection, *host->container);
@@ -119,6 +122,20 @@ TEST_F(ContainerExchange, RefusedExchangesLoseAndDuplicateNothing) {
   StepBoth();
   EXPECT_EQ(HostContainerCount(kBandage), 2) << "the bandages stay in the box";
   EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 0) << "the rifle that was never there is taken back";
+  EXPECT_EQ(host->net->counters().racedRequests, 2u) << "another player may have taken the slot";
+
+  // The box filled up on the way: the put comes back, counted as a race.
+  host->container->Limited = true;
+  host->container->LimitedSlot = host->container->UsedSlots();
+  Slot pistol = mine->AddItemByItemData(client->Item(kPistol), 1, -1, -1);
+  ASSERT_TRUE(pistol);
+  ASSERT_TRUE(exchange::MoveIntoContainer(*mine, pistol, 1));
+  StepBoth();
+  EXPECT_EQ(mine->GetItemNum(client->Item(kPistol)), 1) << "the pistol the full box refused came back";
+  EXPECT_EQ(HostContainerCount(kPistol), 0);
+  EXPECT_EQ(host->net->counters().racedRequests, 3u);
+  EXPECT_TRUE(host->rt.log().Contains("command CmdAddItemSync from connection", eng::LogLevel::Warning));
+  host->container->Limited = false;
 
   // Bad counts and unknown items are refused outright.
   const int before = hostCopy->ExchangeRefusals();
@@ -168,7 +185,8 @@ TEST_F(ContainerExchange, APutIsCheckedAgainstWhatTheBoxSlotHeld) {
   seen->Num = 1;
   client->container->Items.push_back(seen);
   const int ammoSlot = static_cast<int>(std::find(mine->Items.begin(), mine->Items.end(), ammo) - mine->Items.begin());
-  const uint64_t refused = host->net->counters().refusedRequests;
+  // The host cannot tell this from another player's exchange with the slot coming first: a race.
+  const uint64_t raced = host->net->counters().racedRequests;
   mine->PutCollectorSync(ammo, 0);
   mine->PutCollector(seen, ammoSlot);  // the own slot takes the rifle in exchange
   EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 1);
@@ -177,7 +195,7 @@ TEST_F(ContainerExchange, APutIsCheckedAgainstWhatTheBoxSlotHeld) {
   EXPECT_EQ(HostContainerCount(kAmmo), 0);
   EXPECT_EQ(mine->GetItemNum(client->Item(kRifle)), 0) << "the rifle the box never held is taken back";
   EXPECT_EQ(mine->GetItemNum(client->Item(kAmmo)), 10) << "the ammunition comes back";
-  EXPECT_EQ(host->net->counters().refusedRequests, refused + 1);
+  EXPECT_EQ(host->net->counters().racedRequests, raced + 1);
 
   // Seen as it is, the same swap goes through.
   seen->Item = client->Item(kBandage);

@@ -612,9 +612,12 @@ TEST_F(InventoryScreens, ALostConnectionNeitherLosesNorDuplicates) {
 // input, and changes nothing anywhere.
 TEST_F(InventoryScreens, AModifiedClientsExchangeRequestsAreRefusedAndCounted) {
   const int ammo = Everywhere(kAmmo), bandages = Everywhere(kBandage);
+  // What the host cannot tell from another player's exchange with the box coming first is counted as
+  // a race (racedRequests), the rest as what no honest client sends (refusedRequests).
   struct Case {
     const char* what;
     std::function<void(CharacterInventory&)> send;
+    bool race = false;
   };
   const std::vector<Case> cases{
       {"an item the catalogue lacks", [](CharacterInventory& m) {
@@ -623,19 +626,23 @@ TEST_F(InventoryScreens, AModifiedClientsExchangeRequestsAreRefusedAndCounted) {
          m.Command(&CharacterInventory::CmdAddItemSync, std::string("QN0"), -3, -1, -1, -1); }},
       {"a removal of nothing", [](CharacterInventory& m) {
          m.Command(&CharacterInventory::CmdRemoveItemSync, 0, 0, std::string("QN1")); }},
-      {"a put into a slot the box lacks", [](CharacterInventory& m) {
-         m.Command(&CharacterInventory::CmdPutCollector, std::string("QN0"), 40, 5, -1, std::string(), 0, false); }},
-      {"a put of what the box slot never held", [](CharacterInventory& m) {
-         m.Command(&CharacterInventory::CmdPutCollector, std::string("QN2"), 0, 1, 30, std::string("QN2"), 9, false); }},
+      {"a put into a slot the box lacks (emptied slots go)", [](CharacterInventory& m) {
+         m.Command(&CharacterInventory::CmdPutCollector, std::string("QN0"), 40, 5, -1, std::string(), 0, false); }, true},
+      {"a put into a slot before the first", [](CharacterInventory& m) {
+         m.Command(&CharacterInventory::CmdPutCollector, std::string("QN0"), -1, 5, -1, std::string(), 0, false); }},
+      {"a put of what the box slot no longer holds", [](CharacterInventory& m) {
+         m.Command(&CharacterInventory::CmdPutCollector, std::string("QN2"), 0, 1, 30, std::string("QN2"), 9, false); }, true},
   };
   for (const Case& c : cases) {
-    const uint64_t refused = host->net->counters().refusedRequests;
+    const eng::net::LayerCounters before = host->net->counters();
     {
       eng::Runtime::Scope s(b.world->rt);
       c.send(*b.mine);
     }
     StepAll(5);
-    EXPECT_EQ(host->net->counters().refusedRequests, refused + 1) << c.what;
+    const eng::net::LayerCounters& after = host->net->counters();
+    EXPECT_EQ(after.refusedRequests, before.refusedRequests + (c.race ? 0 : 1)) << c.what;
+    EXPECT_EQ(after.racedRequests, before.racedRequests + (c.race ? 1 : 0)) << c.what;
   }
   // Without the box open for it, a client's removal is refused too (it may have walked off).
   {
@@ -651,7 +658,7 @@ TEST_F(InventoryScreens, AModifiedClientsExchangeRequestsAreRefusedAndCounted) {
   EXPECT_EQ(host->net->counters().refusedRequests, refused + 1) << "no box open at all";
   EXPECT_EQ(Everywhere(kAmmo), ammo);
   EXPECT_EQ(Everywhere(kBandage), bandages) << "the box keeps its bandages";
-  EXPECT_GE(b.hostCopy->ExchangeRefusals(), 6);
+  EXPECT_GE(b.hostCopy->ExchangeRefusals(), 7);
   EXPECT_EQ(b.record->messages, 0) << "a refused exchange changes no record";
 }
 

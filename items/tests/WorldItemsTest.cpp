@@ -13,8 +13,11 @@
 #include "characters/tests/CharacterMatch.h"
 #include "economy/Coin.h"
 #include "economy/GoldWallet.h"
+#include "engine/store/KeyValueStore.h"
 #include "items/CharacterItemDroper.h"
 #include "items/ContainerAccess.h"
+#include "items/InventoryExchange.h"
+#include "items/InventoryText.h"
 #include "items/ItemBackpack.h"
 #include "items/ItemDropAfterDead.h"
 #include "items/ItemSpawner.h"
@@ -22,6 +25,8 @@
 #include "items/MinerioDrop.h"
 #include "items/TreasureBox.h"
 #include "items/WorldSpawn.h"
+#include "persistence/CharacterSaveLink.h"
+#include "persistence/PlayerSave.h"
 
 namespace game {
 namespace {
@@ -429,6 +434,350 @@ TEST_F(TwoPlayers, ACoinTouchedByTwoPlayersPaysOneOfThem) {
   EXPECT_GT(hostGold + clientGold, goldBefore);
   EXPECT_TRUE(match.host->rt.FindGameObjectsWithTag("Coin").empty());
   EXPECT_TRUE(match.client->rt.FindGameObjectsWithTag("Coin").empty());
+}
+
+// ---- the dupe hunt: every item counted before and after ------------------------------------------
+
+// How many of catalogue entry `position` a text of slots holds.
+int InText(CharacterDevice& device, const std::string& text, int position) {
+  const std::string id = device.Catalogue()->GetItem(position)->ItemID;
+  auto slots = ReadInventoryText(text, 4, [](std::string_view) { return true; });
+  int n = 0;
+  for (const InventoryTextSlot& s : slots ? *slots : std::vector<InventoryTextSlot>{}) n += s.itemId == id ? s.count : 0;
+  return n;
+}
+
+// Every item of catalogue entry `position` in the world: each player's inventory on its own device,
+// the host's containers, the world copies lying about and what the backpacks hold.
+int Everywhere(CharacterMatch& match, const std::vector<std::pair<CharacterDevice*, CharacterInventory*>>& players,
+               int position) {
+  int n = 0;
+  for (const auto& [device, inv] : players) n += Held(*device, inv, position);
+  CharacterDevice& host = *match.host;
+  ItemData* entry = host.Catalogue()->GetItem(position);
+  for (ItemStocker* box : host.rt.FindObjectsOfType<ItemStocker>()) n += Held(host, box->inventory.Get(), position);
+  for (ItemData* item : host.rt.FindObjectsOfType<ItemData>()) {
+    if (!item->gameObject().GetComponent<eng::net::NetworkIdentity>()) continue;  // the catalogue's own entries
+    if (auto* bag = item->gameObject().GetComponent<ItemBackpack>()) {
+      n += InText(host, bag->SyncItemdata, position);
+    } else if (item->ItemID == entry->ItemID) {
+      n += item->Quantity.Get();
+    }
+  }
+  return n;
+}
+
+class ContainerRaces : public TwoPlayers {
+ protected:
+  void SetUp() override {
+    TwoPlayers::SetUp();
+    hostBox = Stocker(*match.host, "Stock Box");
+    clientBox = Stocker(*match.client, "Stock Box");
+    ASSERT_TRUE(hostBox && clientBox);
+    // Both players have the box open, as the interaction ray opens it for each.
+    ContainerAccess::Of(match.host->rt).Open(match.ClientConnection(), *hostBox->inventory);
+    ContainerAccess::Of(match.host->rt).Open(0, *hostBox->inventory);
+    clientBody->inventory->PeerTrade = hostBox->inventory;
+    hostsOwn->inventory->PeerTrade = hostBox->inventory;
+    mine->inventory->PeerTrade = clientBox->inventory;
+    mine->inventory->Limited = hostsOwn->inventory->Limited = false;
+  }
+  // The box slot holding catalogue entry `position`, on the client's copy and on the host.
+  Slot BoxSlot(ItemStocker& box, CharacterDevice& device, int position) {
+    for (const Slot& s : box.inventory->Items) {
+      if (s && s->Item && s->Item.Get() == device.Catalogue()->GetItem(position)) return s;
+    }
+    return nullptr;
+  }
+  int Total(int position) {
+    return Everywhere(match, {{match.client.get(), mine->inventory.Get()}, {match.host.get(), hostsOwn->inventory.Get()}},
+                      position);
+  }
+  ItemStocker* hostBox = nullptr;
+  ItemStocker* clientBox = nullptr;
+};
+
+// Two players reach for the box's last stack in the same host frame; then one swaps an own item onto
+// a box slot the other emptied on the way. Each race ends with every item in one place.
+TEST_F(ContainerRaces, TheLastStackAndASlotEmptiedOnTheWayEndInOnePlaceEach) {
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    hostBox->inventory->AddItemByItemData(match.host->Catalogue()->GetItem(kAmmo), 5, -1, -1);
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return Held(*match.client, clientBox->inventory.Get(), kAmmo) == 5; }));
+  const int ammo = Total(kAmmo), rifles = Total(kRifle);
+  const int carried = Held(*match.host, hostsOwn->inventory.Get(), kAmmo) + Held(*match.client, mine->inventory.Get(), kAmmo);
+  const uint64_t raced = match.host->net->counters().racedRequests;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ASSERT_TRUE(exchange::MoveOutOfContainer(*mine->inventory, BoxSlot(*clientBox, *match.client, kAmmo), 5));
+  }
+  match.client->rt.Step(kFrame);  // on its way
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    ASSERT_TRUE(exchange::MoveOutOfContainer(*hostsOwn->inventory, BoxSlot(*hostBox, *match.host, kAmmo), 5));
+  }
+  match.Step(10);
+  EXPECT_EQ(Total(kAmmo), ammo) << "no ammunition made or lost";
+  EXPECT_EQ(Held(*match.host, hostBox->inventory.Get(), kAmmo), 0);
+  EXPECT_EQ(Held(*match.host, hostsOwn->inventory.Get(), kAmmo) + Held(*match.client, mine->inventory.Get(), kAmmo),
+            carried + 5) << "one of them has the stack";
+  EXPECT_EQ(match.host->net->counters().racedRequests, raced + 1) << "the slower take is counted as a race";
+
+  // The box shows a bandage stack to both; the host's player takes it while the client's swap of a
+  // rifle onto that slot is on the way.
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    hostBox->inventory->AddItemByItemData(match.host->Catalogue()->GetItem(kBandage), 3, -1, -1);
+  }
+  Slot rifle;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    rifle = mine->inventory->AddItemByItemData(match.client->Catalogue()->GetItem(kRifle), 1, -1, -1);
+  }
+  ASSERT_TRUE(rifle);
+  ASSERT_TRUE(match.StepUntil([&] {
+    return Held(*match.client, clientBox->inventory.Get(), kBandage) == Held(*match.host, hostBox->inventory.Get(), kBandage);
+  }));
+  const int bandages = Total(kBandage), riflesNow = Total(kRifle);
+  EXPECT_EQ(riflesNow, rifles + 1);
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    Slot seen = BoxSlot(*clientBox, *match.client, kBandage);
+    ASSERT_TRUE(exchange::SwapSlots(*mine->inventory, *mine->inventory, rifle, *clientBox->inventory, seen));
+  }
+  match.client->rt.Step(kFrame);
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    Slot stack = BoxSlot(*hostBox, *match.host, kBandage);
+    ASSERT_TRUE(stack);
+    ASSERT_TRUE(exchange::MoveOutOfContainer(*hostsOwn->inventory, stack, stack->Num));
+  }
+  match.Step(10);
+  EXPECT_EQ(Total(kBandage), bandages) << "no bandage made or lost";
+  EXPECT_EQ(Total(kRifle), riflesNow) << "the rifle is in one place";
+  EXPECT_EQ(Held(*match.client, mine->inventory.Get(), kRifle), 1) << "the refused swap gave the rifle back";
+  EXPECT_EQ(match.host->net->counters().racedRequests, raced + 2);
+  EXPECT_EQ(Refused(*match.host), 0u) << "honest races are not counted as cheats";
+}
+
+// The owner's periodic save falls between its take from the box and the host's answer, and another
+// player emptied the box first: the save would give the host's record of the player the stack the
+// other player holds, and a player who then drops out comes back with it too. The save waits for
+// the answer.
+TEST_F(ContainerRaces, ASaveMadeWhileATakeIsOnItsWayWaitsForTheHostsAnswer) {
+  for (CharacterDevice* device : {match.host.get(), match.client.get()}) {
+    eng::Runtime::Scope scope(device->rt);
+    device->rt.CreateObject("Save")->AddComponent<PlayerSave>();
+  }
+  auto* link = mine->gameObject().GetComponent<CharacterSaveLink>();
+  ASSERT_NE(link, nullptr);
+  clientBody->UserName = match.client->manager->UserName;  // as the player's connector tells the host
+  match.Step(2);
+  const std::string key = RecordKey(clientBody->UserID.Get(), clientBody->CharacterKey.Get(), clientBody->UserName.Get());
+  auto recorded = [&] {
+    return InText(*match.host, match.host->rt.FindObjectOfType<PlayerSave>()->ReadData(key).ItemData, kAmmo);
+  };
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->inventory->AddItemByItemData(match.client->Catalogue()->GetItem(kAmmo), 3, -1, -1);
+    link->SaveCharacterData(true);
+  }
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    hostBox->inventory->AddItemByItemData(match.host->Catalogue()->GetItem(kAmmo), 5, -1, -1);
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return Held(*match.client, clientBox->inventory.Get(), kAmmo) == 5; }));
+  match.Step(2);  // the save has reached the host
+  const int kept = recorded();
+  ASSERT_EQ(kept, Held(*match.client, mine->inventory.Get(), kAmmo));
+  const int hostPlayer = Held(*match.host, hostsOwn->inventory.Get(), kAmmo);
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ASSERT_TRUE(exchange::MoveOutOfContainer(*mine->inventory, BoxSlot(*clientBox, *match.client, kAmmo), 5));
+    EXPECT_TRUE(mine->inventory->ExchangeAwaitingAnswer());
+    link->SaveCharacterData(true);  // the periodic save, in the same frame
+  }
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    ASSERT_TRUE(exchange::MoveOutOfContainer(*hostsOwn->inventory, BoxSlot(*hostBox, *match.host, kAmmo), 5));
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return !mine->inventory->ExchangeAwaitingAnswer(); }, 20));
+  match.Step(3);
+  // The player drops out here: what it comes back with is the host's record.
+  EXPECT_EQ(Held(*match.host, hostsOwn->inventory.Get(), kAmmo), hostPlayer + 5);
+  EXPECT_EQ(Held(*match.client, mine->inventory.Get(), kAmmo), kept) << "the take the host refused was undone";
+  EXPECT_EQ(recorded(), kept) << "the record holds no copy of the stack the other player took";
+  EXPECT_EQ(recorded() + Held(*match.host, hostsOwn->inventory.Get(), kAmmo) + Held(*match.host, hostBox->inventory.Get(), kAmmo),
+            kept + hostPlayer + 5);
+
+  // An accepted exchange is answered as well, and a save held for it goes out with the answer.
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ASSERT_TRUE(exchange::MoveIntoContainer(*mine->inventory, mine->inventory->GetItemCollectorByItemIndex(kAmmo), 1));
+    link->SaveCharacterData(true);
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return !mine->inventory->ExchangeAwaitingAnswer(); }, 20));
+  match.Step(3);
+  EXPECT_EQ(recorded(), kept - 1);
+  EXPECT_EQ(Held(*match.host, hostBox->inventory.Get(), kAmmo), 1);
+}
+
+// On the local road the player's record is in its own store and the box in the host's: the record
+// is saved as soon as the host answers an exchange, not up to a save interval later (a game killed
+// in between would keep both the record's items and the box's).
+TEST_F(ContainerRaces, OnTheLocalRoadTheRecordFollowsAnAnsweredExchangeAtOnce) {
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    match.client->rt.CreateObject("Save")->AddComponent<PlayerSave>();
+  }
+  auto* link = mine->gameObject().GetComponent<CharacterSaveLink>();
+  ASSERT_NE(link, nullptr);
+  PlayerSave* local = match.client->rt.FindObjectOfType<PlayerSave>();
+  const std::string key = RecordKey(match.client->manager->UserID, mine->CharacterKey.Get(), match.client->manager->UserName);
+  auto recorded = [&] { return InText(*match.client, local->ReadData(key).ItemData, kAmmo); };
+  Slot ammo;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ammo = mine->inventory->AddItemByItemData(match.client->Catalogue()->GetItem(kAmmo), 3, -1, -1);
+    link->SaveCharacterData(false);
+  }
+  const int kept = recorded();
+  ASSERT_EQ(kept, Held(*match.client, mine->inventory.Get(), kAmmo));
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ASSERT_TRUE(exchange::MoveIntoContainer(*mine->inventory, ammo, 2));
+  }
+  ASSERT_TRUE(match.StepUntil([&] { return !mine->inventory->ExchangeAwaitingAnswer(); }, 20));
+  EXPECT_EQ(recorded(), kept - 2) << "saved with the answer";
+  EXPECT_EQ(Held(*match.host, hostBox->inventory.Get(), kAmmo), 2);
+}
+
+// Two pickers in one host frame, counted everywhere: a world item and a dead player's backpack.
+TEST_F(TwoPlayers, TwoPickersInOneFrameMakeNoItemCounted) {
+  auto total = [&](int position) {
+    return Everywhere(match, {{match.client.get(), mine->inventory.Get()}, {match.host.get(), hostsOwn->inventory.Get()}},
+                      position);
+  };
+  eng::GameObject* copy = DropItem(match, kAmmo, 9, {0.5f, 0, -3});
+  ASSERT_NE(copy, nullptr);
+  const int before = total(kAmmo);
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    copy->GetComponent<ItemData>()->Pickup(clientBody->gameObject());
+    copy->GetComponent<ItemData>()->Pickup(hostsOwn->gameObject());
+  }
+  match.Step(8);
+  EXPECT_EQ(total(kAmmo), before) << "the world item";
+
+  // The client dies: its bandages go into a backpack, which both grab in one frame.
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    mine->inventory->AddItemByItemData(match.client->Catalogue()->GetItem(kBandage), 4, -1, -1);
+  }
+  match.Step(2);
+  const int bandages = total(kBandage);
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    clientBody->ApplyDamage(255, {0, 0, 1}, -1, 0);
+  }
+  ItemBackpack* bag = nullptr;
+  ASSERT_TRUE(match.StepUntil([&] { return (bag = match.host->rt.FindObjectOfType<ItemBackpack>()) != nullptr; }, 50));
+  match.Step(3);
+  EXPECT_EQ(total(kBandage), bandages) << "moved from the body into the bag";
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    bag->Pickup(hostsOwn->gameObject());
+    bag->Pickup(clientBody->gameObject());
+    bag->Pickup(hostsOwn->gameObject());
+  }
+  match.Step(8);
+  EXPECT_EQ(total(kBandage), bandages) << "the backpack";
+}
+
+// The host's store between frames is what a host killed at that moment leaves. An exchange changes
+// the box's record and the record the host keeps of the player: every frame's store holds each item
+// in exactly one of them.
+TEST(WorldContainers, AHostKilledAtAnyFrameOfAnExchangeLeavesEachItemInOneRecord) {
+  StoreFile file;
+  CharacterMatch match(true, kItemsWorld, file.path());
+  ASSERT_TRUE(WorldIn(match));
+  eng::GameObject* saves = nullptr;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    saves = match.host->rt.CreateObject("Save");
+    saves->AddComponent<PlayerSave>();
+  }
+  HumanCharacter& body = match.SpawnPlayer(match.ClientConnection(), {0, 0, -1}, kFPSPlayerTemplate);
+  HumanCharacter* mine = match.OnClient(body);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_TRUE(match.StepUntil([&] { return mine->IsMine; }));
+  ItemStocker* hostBox = Stocker(*match.host, "Stock Box");
+  ItemStocker* clientBox = Stocker(*match.client, "Stock Box");
+  ContainerAccess::Of(match.host->rt).Open(match.ClientConnection(), *hostBox->inventory);
+  body.inventory->PeerTrade = hostBox->inventory;
+  mine->inventory->PeerTrade = clientBox->inventory;
+  mine->inventory->Limited = false;
+
+  // The player carries 6 ammunition, and the host's record of it says so (its last save).
+  const std::string key = RecordKey(body.UserID.Get(), body.CharacterKey.Get(), body.UserName.Get());
+  Slot carried;
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    carried = mine->inventory->AddItemByItemData(match.client->Catalogue()->GetItem(kAmmo), 6, -1, -1);
+  }
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    PlayerSaveData record;
+    record.UID = body.UserID.Get();
+    record.CharacterKey = body.CharacterKey.Get();
+    record.PlayerName = body.UserName.Get();
+    record.ItemData = WriteInventoryText({{match.host->Catalogue()->GetItem(kAmmo)->ItemID, 6, -1, -1}});
+    saves->GetComponent<PlayerSave>()->WriteData(record);
+  }
+  match.Step(3);
+
+  const std::string snapshot = file.path() + ".killed";
+  auto storedTotal = [&] {
+    // The file and its write-ahead log as they stand between two frames.
+    for (const char* side : {"", "-wal"}) {
+      std::filesystem::remove(snapshot + side);
+      if (std::filesystem::exists(file.path() + side)) std::filesystem::copy_file(file.path() + side, snapshot + side);
+    }
+    auto store = eng::KeyValueStore::Open(snapshot, {});
+    EXPECT_NE(store, nullptr);
+    if (!store) return -1;
+    const std::string carriedText = store->GetCheckedOrOlderString("ITEM_" + key).value_or("");
+    return InText(*match.host, carriedText, kAmmo) + InText(*match.host, store->GetString("test-stock"), kAmmo);
+  };
+  const int before = storedTotal();
+  EXPECT_EQ(before, 6 + Held(*match.host, hostBox->inventory.Get(), kAmmo));
+
+  // Four into the box, then two back out; the host is "killed" after each of its frames.
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    ASSERT_TRUE(exchange::MoveIntoContainer(*mine->inventory, carried, 4));
+  }
+  for (int frame = 0; frame < 6; ++frame) {
+    match.Step();
+    EXPECT_EQ(storedTotal(), before) << "after host frame " << frame << " of the move into the box";
+  }
+  ASSERT_EQ(Held(*match.host, hostBox->inventory.Get(), kAmmo), before - 6 + 4);
+  ASSERT_TRUE(match.StepUntil([&] { return Held(*match.client, clientBox->inventory.Get(), kAmmo) >= 4; }));
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    Slot inBox;
+    for (const Slot& s : clientBox->inventory->Items) {
+      if (s && s->Item.Get() == match.client->Catalogue()->GetItem(kAmmo)) inBox = s;
+    }
+    ASSERT_TRUE(exchange::MoveOutOfContainer(*mine->inventory, inBox, 2));
+  }
+  for (int frame = 0; frame < 6; ++frame) {
+    match.Step();
+    EXPECT_EQ(storedTotal(), before) << "after host frame " << frame << " of the move out of the box";
+  }
+  EXPECT_EQ(Held(*match.client, mine->inventory.Get(), kAmmo), 4);
+  for (const char* side : {"", "-wal", "-shm"}) std::filesystem::remove(snapshot + side);
 }
 
 // ---- a modified client ----------------------------------------------------------------------------

@@ -48,12 +48,20 @@ struct Owner {
     ADD_FAILURE() << "client 1 has no connector of its own";
     return *connectors->client(1).FindObjectOfType<PlayerConnector>();
   }
-  // Client 2 walks its body 40 m off; the host hears it.
+  // Client 2's body is 40 m off: put there by the host (a walk there would take too long), and by
+  // its owner.
   void MoveOtherAway() {
     CharacterSystem* other = LocalCharacter(match.client(2));
+    eng::GameObject* onHost = match.net(0).FindLocalObject(other->netId());
+    ASSERT_NE(onHost, nullptr);
     {
       eng::Runtime::Scope scope(match.client(2));
       other->transform().SetPosition({40, 0, 40});
+    }
+    match.StepAll();  // the host hears the samples that were on the way; the next ones name the new place
+    {
+      eng::Runtime::Scope scope(match.host());
+      onHost->GetComponent<CharacterSystem>()->RpcOnSpawned({40, 0, 40});
     }
     WaitSeconds(1.0);
   }
@@ -84,7 +92,8 @@ const AuditRow kAudit[] = {
     {"CmdRevive", [](Owner& o) { o.body.Command(&DamageManager::CmdRevive); }},                              // alive
     // The body.
     {"CmdChangeState", nullptr},
-    {"CmdUpdateTransform", nullptr},  // any place the wire carries (it refuses what is not finite): no speed check
+    {"CmdUpdateTransform",  // outside the world (and farther than the body runs)
+     [](Owner& o) { o.body.Command(&CharacterSystem::CmdUpdateTransform, glm::vec3(500, 0, 500), 0.0f); }},
     {"CmdAttackAnimation", nullptr},
     {"CmdattackTo", nullptr},
     {"CmdDirectObjectInteractive",
@@ -96,7 +105,7 @@ const AuditRow kAudit[] = {
      [](Owner& o) { o.body.Command(&CharacterSystem::CmdInteractive, glm::vec3(500, 0, 500), glm::vec3(0, 0, 1)); }},
     {"CmdPickupTaken", nullptr},
     {"CmdSendMessage", nullptr},
-    {"CmdOnSpawned", nullptr},  // as CmdUpdateTransform
+    {"CmdOnSpawned", [](Owner& o) { o.body.Command(&CharacterSystem::CmdOnSpawned, glm::vec3(0, -5000, 0)); }},
     {"CmdOriginDamage", nullptr},
     {"CmddoDamagebyItemIndex",
      [](Owner& o) {
@@ -117,7 +126,8 @@ const AuditRow kAudit[] = {
        o.body.Command(&CharacterSystem::CmdRequestThrowObject, glm::vec3(500, 0, 500), glm::quat(1, 0, 0, 0),
                       std::string("grenade"), glm::vec3(0));
      }},
-    {"CmdCameraUpdate", nullptr},  // any finite pitch only turns the head shown to others
+    {"CmdCameraUpdate",  // past straight up, and past any body state's lean
+     [](Owner& o) { o.Part<CharacterAnimation>().Command(&CharacterAnimation::CmdCameraUpdate, 1000.0f); }},
     // Needs.
     {"CmdUseItem", [](Owner& o) { o.Part<CharacterLiving>().Command(&CharacterLiving::CmdUseItem, 9999); }},
     {"CmdEatUpdate", [](Owner& o) { o.Part<CharacterLiving>().Command(&CharacterLiving::CmdEatUpdate, uint8_t{255}); }},
@@ -134,9 +144,21 @@ const AuditRow kAudit[] = {
        o.Part<CharacterInventory>().Command(&CharacterInventory::CmdUpdateOtherInventory,
                                             std::string(CharacterInventory::kMaxEquipmentTextLength + 1, 'x'));
      }},
-    {"CmdAddItemSync", nullptr},     // container exchange: races between honest players end here too
-    {"CmdRemoveItemSync", nullptr},  // (logged and counted by the inventory, not as cheats)
-    {"CmdPutCollector", nullptr},  // as the exchange above, without an open container
+    // Container exchange: races between honest players are counted apart (racedRequests).
+    {"CmdAddItemSync",
+     [](Owner& o) {
+       o.Part<CharacterInventory>().Command(&CharacterInventory::CmdAddItemSync, std::string("no such item"), 1, -1, -1,
+                                            0);
+     }},
+    {"CmdRemoveItemSync",  // with no container open
+     [](Owner& o) {
+       o.Part<CharacterInventory>().Command(&CharacterInventory::CmdRemoveItemSync, 0, 1, std::string("QN0"));
+     }},
+    {"CmdPutCollector",  // with no container open
+     [](Owner& o) {
+       o.Part<CharacterInventory>().Command(&CharacterInventory::CmdPutCollector, std::string("QN0"), 0, 1, -1,
+                                            std::string(), 0, true);
+     }},
     {"CmdDropItem", nullptr},      // the item dropper: only the owner check is audited here so far
     {"CmdPickupCoin", nullptr},    // as above
     {"CmdRequestSpawnObject", nullptr},  // placing: as above

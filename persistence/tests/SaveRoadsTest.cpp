@@ -87,6 +87,12 @@ TEST(SaveRoads, TheLivingCharacterIsSavedEveryFiveSecondsByItsRoad) {
     SCOPED_TRACE(toHost ? "host road" : "local road");
     SaveMatch m(toHost);
     {
+      // Farther than a walk in the time: the host puts the body there as well, or it would refuse the
+      // owner's sample and put the body back.
+      eng::Runtime::Scope scope(m.host());
+      m.OnHost().RpcOnSpawned({3.0f, 0.0f, 4.0f});
+    }
+    {
       eng::Runtime::Scope scope(m.client());
       m.Mine().transform().SetPosition({3.0f, 0.0f, 4.0f});
     }

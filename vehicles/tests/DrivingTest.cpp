@@ -162,15 +162,74 @@ TEST_F(Driving, AStrikeFromAClientsCarIsDecidedOnTheHostAndPaysTheDriver) {
   const int hostGold = ReadGold(match.host->rt.store());
   auto* hostStrikes = car->gameObject().GetComponentsInChildren<ZombieDamage>().front();
   auto* clientStrikes = ClientCar().gameObject().GetComponentsInChildren<ZombieDamage>().front();
-  const int lifeBefore = hostStrikes->CarLife;
+  const int lifeBefore = hostStrikes->CarLife.Get();
   for (int i = 0; i < 200 && enemy->HP.Get() > 0; ++i) Hold({0.0f, 1.0f}, false, kFrame);
   EXPECT_EQ(enemy->HP.Get(), 0) << "the host's enemy took the hit";
   EXPECT_EQ(enemy->LastHitByID.Get(), hostBody->NetID.Get()) << "the kill is the driver's";
   match.Step(5);
   EXPECT_EQ(ReadGold(match.clients[0]->rt.store()), 1) << "the driver's device earns";
   EXPECT_EQ(ReadGold(match.host->rt.store()), hostGold) << "the host earns nothing for another's strike";
-  EXPECT_LT(hostStrikes->CarLife, lifeBefore);
-  EXPECT_EQ(clientStrikes->CarLife, hostStrikes->CarLife) << "the driver sees the car's wear";
+  EXPECT_LT(hostStrikes->CarLife.Get(), lifeBefore);
+  EXPECT_EQ(clientStrikes->CarLife.Get(), hostStrikes->CarLife.Get()) << "the driver sees the car's wear";
+}
+
+// The car's health is the host's and every machine reads it: a client drives into an enemy with
+// another client beside it, and the driver, the passenger and the host all see the same wear, then
+// the same full health after the host repairs the car.
+TEST(CarHealth, TheDriverThePassengerAndTheHostReadTheSameValue) {
+  VehicleMatch match{2};
+  HumanCharacter& driverBody = match.SpawnPlayer(match.Connection(0), {-2.3f, 0.0f, 5.0f});
+  HumanCharacter& passengerBody = match.SpawnPlayer(match.Connection(1), {-2.3f, 0.0f, 5.8f});
+  HumanCharacter* driver = nullptr;
+  HumanCharacter* passenger = nullptr;
+  ASSERT_TRUE(match.StepUntil([&] {
+    driver = match.clients[0]->Copy<HumanCharacter>(driverBody);
+    passenger = match.clients[1]->Copy<HumanCharacter>(passengerBody);
+    return driver && driver->IsMine && passenger && passenger->IsMine;
+  }));
+  Car& car = match.HostCar();
+  match.Step(30);
+  match.AskForCar(driverBody, match.Connection(0), car);
+  ASSERT_TRUE(match.StepUntil([&] { return car.hasDriver; }));
+  match.AskForCar(passengerBody, match.Connection(1), car);
+  const int passengerId = static_cast<int>(passengerBody.gameObject().GetComponent<eng::net::NetworkIdentity>()->netId());
+  ASSERT_TRUE(match.StepUntil([&] { return car.SeatOf(passengerId) == 1; })) << "the second client rides along";
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    eng::GameObject* obj =
+        match.host->rt.Instantiate(match.host->rt.templates().Find(kPlayerTemplate), {0, 0, 19}, glm::quat(1, 0, 0, 0));
+    obj->tag = "Enemy";
+    auto* enemy = obj->GetComponent<HumanCharacter>();
+    enemy->Inimigo = true;
+    obj->AddComponent<HitMark>()->DamageManage = enemy;
+    match.host->net->Spawn(*obj);
+  }
+  match.Step(3);
+  auto lifeOn = [&](CharacterDevice& device) {
+    eng::GameObject* copy = device.rt.Find("Car A");
+    return copy ? copy->GetComponentsInChildren<ZombieDamage>().front()->CarLife.Get() : -1;
+  };
+  auto* hostStrikes = car.gameObject().GetComponentsInChildren<ZombieDamage>().front();
+  const int full = hostStrikes->CarLife.Get();
+  for (CharacterDevice* device : match.Devices()) EXPECT_EQ(lifeOn(*device), full) << device->rt.options().deviceName;
+  for (int i = 0; i < 200 && hostStrikes->CarLife.Get() == full; ++i) {
+    {
+      eng::Runtime::Scope scope(match.clients[0]->rt);
+      VehicleMatch::DriverOf(*driver).Drive({0.0f, 1.0f}, false);
+    }
+    match.Step();
+  }
+  ASSERT_LT(hostStrikes->CarLife.Get(), full) << "the strike wore the car on the host";
+  match.Step(5);
+  EXPECT_EQ(lifeOn(*match.clients[0]), hostStrikes->CarLife.Get()) << "the driver";
+  EXPECT_EQ(lifeOn(*match.clients[1]), hostStrikes->CarLife.Get()) << "the passenger";
+
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    hostStrikes->CarLife = hostStrikes->VidaMax;  // what the shopkeeper's repair does on the host
+  }
+  match.Step(5);
+  for (CharacterDevice* device : match.Devices()) EXPECT_EQ(lifeOn(*device), hostStrikes->VidaMax) << "repaired everywhere";
 }
 
 TEST(CarCollisions, DamageFollowsSpeedAndIsHeldAt255) {

@@ -4,12 +4,15 @@
 // Input: one mode byte, then packets, each a little-endian u16 length and that many bytes (the last
 // one takes what is left). An even mode byte feeds the packets to a HOST from a connected raw peer
 // that owns an object; an odd one feeds them to a CLIENT from a raw "host" that has spawned one
-// object on it. Each run builds its own small match, so a run depends on its input alone.
+// object on it. A run depends on its input alone: the match it runs on is new, or one that earlier
+// inputs left as it was when new.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include "engine/net/Layer.h"
+#include "engine/net/StateDigest.h"
 #include "engine/net/testing/LocalMatch.h"
 
 namespace eng::net::fuzz {
@@ -247,74 +251,187 @@ GameObject* SpawnOnHost(testing::LocalMatch& m, const char* templateName, const 
   return obj;
 }
 
-void FuzzHost(const std::vector<std::span<const uint8_t>>& packets) {
-  testing::LocalMatch m(Options(0));
-  if (!m.StartHost()) Fail("the host does not start");
-  RawPeer raw(*m.network());
-  raw.t.Connect("localhost", 7777);
-  Step(m, raw, 4);
-  if (!raw.connected || m.net(0).Connections().size() != 2) Fail("the raw peer does not connect");
-  const int rawConn = m.net(0).Connections().at(1);
-  GameObject* owned = SpawnOnHost(m, "Crate", "Owned");  // netId 1
-  SpawnOnHost(m, "Crate", "Foreign");                      // netId 2
-  SpawnOnHost(m, "Cart", "Cart");                          // netId 3
-  if (!m.net(0).AddPlayerForConnection(rawConn, *owned)) Fail("the raw peer gets no object");
-  Ref<GameObject> ownedRef(owned);
-  const uint32_t ownedId = owned->GetComponent<NetworkIdentity>()->netId();
-  Step(m, raw, 1);
+// What an input can see of a match besides its own packets: the objects and what they share, who is
+// connected and ready, the scene. A match whose state still matches the one it had when new serves the next input
+// as a new one would; any other is built again.
+struct Shape {
+  std::vector<uint32_t> spawned;
+  std::vector<std::pair<std::string, uint32_t>> shared;
+  std::vector<int> connections;
+  std::vector<bool> ready;
+  size_t objects = 0;
+  std::string scene;
+  bool loading = false;
+  bool clientReady = false;
+  bool operator==(const Shape&) const = default;
+};
 
-  for (auto packet : packets) {
-    raw.Send(packet);
-    Step(m, raw, 2);
-  }
-  if (!m.net(0).active() || m.net(0).Connections().size() != 2) Fail("junk from a peer stopped the host or dropped it");
-  if (!ownedRef.Get()) Fail("junk from a peer destroyed the object it owns");
-  raw.Send(Say(ownedId, "fine", 1));
-  Step(m, raw, 2);
-  auto* health = ownedRef.Get()->GetComponent<FuzzHealth>();
-  if (!health || health->heard.empty() || health->heard.back() != "cmd fine 1") {
-    Fail("a sound command after the junk did not run");
-  }
+Shape ShapeOf(testing::LocalMatch& m, int device) {
+  NetworkSystem& net = m.net(device);
+  Shape s;
+  s.spawned = net.SpawnedIds();
+  std::sort(s.spawned.begin(), s.spawned.end());
+  for (const VariableDigest& v : DigestSharedState(net)) s.shared.emplace_back(std::to_string(v.netId) + ":" + v.name, v.hash);
+  s.connections = net.Connections();
+  for (int c : s.connections) s.ready.push_back(net.IsReady(c));
+  s.objects = m.device(device).ObjectCount();
+  s.scene = m.device(device).scenes().ActiveScene().name;
+  s.loading = m.device(device).scenes().HasPendingLoad();
+  s.clientReady = net.clientReady();
+  return s;
 }
 
-void FuzzClient(const std::vector<std::span<const uint8_t>>& packets) {
-  testing::LocalMatch m(Options(1));
-  RawPeer raw(*m.network());
-  if (!raw.t.Listen("localhost", 7777, 4)) Fail("the raw host cannot listen");
-  if (!m.StartClient(1)) Fail("the client does not start");
-  Step(m, raw, 4);
-  if (!raw.connected || !m.net(1).clientConnected()) Fail("the client does not connect");
-  Writer none;
-  Bytes hello = Framed(MsgType::SpawnsDone, none);
-  Bytes first = Spawn(kClientObject, 42);
-  hello.insert(hello.end(), first.begin(), first.end());
-  raw.Send(hello);
-  Step(m, raw, 2);
-  if (!m.net(1).FindLocalObject(kClientObject)) Fail("the first spawn did not arrive");
+// A host with a raw peer connected that owns "Owned" (netId 1), beside "Foreign" (2) and "Cart" (3).
+struct HostMatch {
+  testing::LocalMatch m{Options(0)};
+  RawPeer raw{*m.network()};
+  Ref<GameObject> owned;
+  uint32_t ownedId = 0;
+  std::vector<Ref<GameObject>> objects;
+  Shape shape;
 
-  for (auto packet : packets) {
-    raw.Send(packet);
-    Step(m, raw, 2);
-  }
-  NetworkSystem& client = m.net(1);
-  if (!client.active() || !client.clientConnected()) Fail("junk from the host stopped the client");
-  // Scenes the junk named load one a frame; objects sent before the last of them would rightly go
-  // with it, as a real host sends them only after the client's Ready.
-  for (int i = 0; m.client(1).scenes().HasPendingLoad(); ++i) {
-    if (i > 10000) Fail("the scenes the host named never finish loading");
+  HostMatch() {
+    if (!m.StartHost()) Fail("the host does not start");
+    raw.t.Connect("localhost", 7777);
+    Step(m, raw, 4);
+    if (!raw.connected || m.net(0).Connections().size() != 2) Fail("the raw peer does not connect");
+    const int rawConn = m.net(0).Connections().at(1);
+    GameObject* o = SpawnOnHost(m, "Crate", "Owned");
+    objects = {Ref<GameObject>(o), Ref<GameObject>(SpawnOnHost(m, "Crate", "Foreign")),
+               Ref<GameObject>(SpawnOnHost(m, "Cart", "Cart"))};
+    if (!m.net(0).AddPlayerForConnection(rawConn, *o)) Fail("the raw peer gets no object");
+    owned = Ref<GameObject>(o);
+    ownedId = o->GetComponent<NetworkIdentity>()->netId();
     Step(m, raw, 1);
+    shape = ShapeOf(m, 0);
   }
-  // A fresh object, whatever the junk spawned: the spawns are ended first, in case the junk made
-  // the client wait for a new scene's objects.
-  uint32_t fresh = 1000;
-  while (client.FindLocalObject(fresh)) ++fresh;
-  Bytes good = Framed(MsgType::SpawnsDone, none);
-  for (const Bytes& b : {Spawn(fresh, 42), SyncHP(fresh, 7)}) good.insert(good.end(), b.begin(), b.end());
-  raw.Send(good);
-  Step(m, raw, 2);
-  GameObject* copy = client.FindLocalObject(fresh);
-  auto* health = copy ? copy->GetComponent<FuzzHealth>() : nullptr;
-  if (!health || health->HP.Get() != 7) Fail("a sound spawn and change after the junk did not arrive");
+  // What the calls heard is the only thing a command changes on these parts.
+  void Forget() {
+    for (Ref<GameObject>& obj : objects) {
+      if (!obj.Get()) continue;
+      for (FuzzHealth* h : obj.Get()->GetComponentsInChildren<FuzzHealth>(true)) h->heard.clear();
+    }
+  }
+  // An empty string: the input did what it should.
+  std::string Run(const std::vector<std::span<const uint8_t>>& packets) {
+    for (auto packet : packets) {
+      raw.Send(packet);
+      Step(m, raw, 2);
+    }
+    if (!m.net(0).active() || m.net(0).Connections().size() != 2) return "junk from a peer stopped the host or dropped it";
+    if (!owned.Get()) return "junk from a peer destroyed the object it owns";
+    raw.Send(Say(ownedId, "fine", 1));
+    Step(m, raw, 2);
+    auto* health = owned.Get()->GetComponent<FuzzHealth>();
+    if (!health || health->heard.empty() || health->heard.back() != "cmd fine 1") {
+      return "a sound command after the junk did not run";
+    }
+    return "";
+  }
+  bool Reusable() { return ShapeOf(m, 0) == shape; }
+};
+
+// A client joined to a raw host that has spawned one object (netId 5, HP 42) on it.
+struct ClientMatch {
+  testing::LocalMatch m{Options(1)};
+  RawPeer raw{*m.network()};
+  Shape shape;
+
+  ClientMatch() {
+    if (!raw.t.Listen("localhost", 7777, 4)) Fail("the raw host cannot listen");
+    if (!m.StartClient(1)) Fail("the client does not start");
+    Step(m, raw, 4);
+    if (!raw.connected || !m.net(1).clientConnected()) Fail("the client does not connect");
+    Writer none;
+    Bytes hello = Framed(MsgType::SpawnsDone, none);
+    Bytes first = Spawn(kClientObject, 42);
+    hello.insert(hello.end(), first.begin(), first.end());
+    raw.Send(hello);
+    Step(m, raw, 2);
+    if (!m.net(1).FindLocalObject(kClientObject)) Fail("the first spawn did not arrive");
+    shape = ShapeOf(m, 1);
+  }
+  void Forget() {}
+  std::string Run(const std::vector<std::span<const uint8_t>>& packets) {
+    for (auto packet : packets) {
+      raw.Send(packet);
+      Step(m, raw, 2);
+    }
+    NetworkSystem& client = m.net(1);
+    if (!client.active() || !client.clientConnected()) return "junk from the host stopped the client";
+    // Scenes the junk named load one a frame; objects sent before the last of them would rightly go
+    // with it, as a real host sends them only after the client's Ready.
+    for (int i = 0; m.client(1).scenes().HasPendingLoad(); ++i) {
+      if (i > 10000) return "the scenes the host named never finish loading";
+      Step(m, raw, 1);
+    }
+    // A fresh object, whatever the junk spawned: the spawns are ended first, in case the junk made
+    // the client wait for a new scene's objects.
+    uint32_t fresh = 1000;
+    while (client.FindLocalObject(fresh)) ++fresh;
+    Writer none;
+    Bytes good = Framed(MsgType::SpawnsDone, none);
+    for (const Bytes& b : {Spawn(fresh, 42), SyncHP(fresh, 7)}) good.insert(good.end(), b.begin(), b.end());
+    raw.Send(good);
+    Step(m, raw, 2);
+    GameObject* copy = client.FindLocalObject(fresh);
+    auto* health = copy ? copy->GetComponent<FuzzHealth>() : nullptr;
+    if (!health || health->HP.Get() != 7) return "a sound spawn and change after the junk did not arrive";
+    return "";
+  }
+  // The host takes back every object and sends the first one again as new; the match serves again
+  // when that leaves it as it was.
+  bool Reusable() {
+    if (!m.net(1).active() || !m.net(1).clientConnected()) return false;
+    Bytes reset;
+    for (uint32_t id : m.net(1).SpawnedIds()) {
+      Writer w;
+      WriteVarUInt(w, id);
+      Bytes b = Framed(MsgType::Destroy, w);
+      reset.insert(reset.end(), b.begin(), b.end());
+    }
+    Bytes first = Spawn(kClientObject, 42);
+    reset.insert(reset.end(), first.begin(), first.end());
+    raw.Send(reset);
+    Step(m, raw, 2);
+    return ShapeOf(m, 1) == shape;
+  }
+};
+
+// Matches live on between inputs while nothing an input changed is left (a run is then as on a new
+// match, only quicker); VK_FUZZ_FRESH=1 builds a new one for every input.
+template <typename M>
+void RunOn(std::unique_ptr<M>& match, const std::vector<std::span<const uint8_t>>& packets) {
+  static const bool fresh = std::getenv("VK_FUZZ_FRESH") != nullptr;
+  const bool reused = match != nullptr;
+  if (!match) match = std::make_unique<M>();
+  std::string failure = match->Run(packets);
+  if (!failure.empty() && reused) {
+    // Seen only after earlier inputs: it must show on a new match too, or it is not this input's.
+    match = std::make_unique<M>();
+    failure = match->Run(packets);
+    if (failure.empty()) {
+      std::fprintf(stderr, "fuzz_net_packets: a failure left over from earlier inputs; the match is new again\n");
+    }
+  }
+  if (!failure.empty()) Fail(failure);
+  // What a run left is freed within the run, so only a true leak reads as one: the kept log lines
+  // go, and a match that cannot serve again is replaced now rather than at the next input.
+  if (fresh || !match->Reusable()) {
+    match.reset();
+    match = std::make_unique<M>();
+  }
+  match->Forget();
+  for (int i = 0; i < match->m.deviceCount(); ++i) match->m.device(i).log().Clear();
+}
+
+std::unique_ptr<HostMatch>& Hosts() {
+  static std::unique_ptr<HostMatch> match;
+  return match;
+}
+std::unique_ptr<ClientMatch>& Clients() {
+  static std::unique_ptr<ClientMatch> match;
+  return match;
 }
 
 }  // namespace
@@ -334,9 +451,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto packets = eng::net::fuzz::SplitPackets(input.subspan(1));
   if (packets.size() > 64) return 0;  // each packet costs frames; long inputs say nothing new
   if (data[0] % 2 == 0) {
-    eng::net::fuzz::FuzzHost(packets);
+    eng::net::fuzz::RunOn(eng::net::fuzz::Hosts(), packets);
   } else {
-    eng::net::fuzz::FuzzClient(packets);
+    eng::net::fuzz::RunOn(eng::net::fuzz::Clients(), packets);
   }
   return 0;
 }

@@ -174,6 +174,35 @@ TEST_F(RenderViewTest, ANaNPoseIsRefusedAndTheRendererStaysWhereItWas) {
   for (const auto& item : view.items) EXPECT_TRUE(std::isfinite(item.renderer->transform().position().x));
 }
 
+TEST_F(RenderViewTest, TheNearestPointLightsInReachOfTheViewAreKept) {
+  auto light = [&](const char* name, const glm::vec3& at, float range = 5.0f) {
+    GameObject* obj = rt.CreateObject(name);
+    obj->transform().SetPosition(at);
+    auto* l = obj->AddComponent<PointLight>();
+    l->Range = range;
+    return l;
+  };
+  auto lit = [&] {
+    std::vector<float> distances;
+    for (const PointLightItem& l : BuildRenderView(rt, *camera).pointLights) distances.push_back(l.distance);
+    return distances;
+  };
+  RenderWorld::Of(rt).settings.DrawDistance = 100;
+  camera->FarClipPlane = 1000;
+  for (int i = 0; i < 6; ++i) light("Fire", {0, 0, 30.0f - 5.0f * i});  // 30, 25 ... 5 ahead
+  EXPECT_EQ(lit(), (std::vector<float>{5, 10, 15, 20})) << "the nearest four, nearest first";
+
+  for (PointLight* l : rt.FindObjectsOfType<PointLight>()) l->gameObject().SetActive(false);
+  light("Behind", {0, 0, -8}, 5.0f);        // its reach ends behind the camera
+  light("Just behind", {0, 0, -3}, 5.0f);   // its reach comes into view
+  light("Far", {0, 0, 104}, 5.0f);          // beyond the draw distance by less than its reach
+  light("Beyond", {0, 0, 106}, 5.0f);
+  light("Dark", {0, 0, 6}, 5.0f)->Intensity = -1.0f;
+  light("No reach", {0, 0, 6}, std::numeric_limits<float>::quiet_NaN());
+  light("Off", {0, 0, 7}, 5.0f)->SetEnabled(false);
+  EXPECT_EQ(lit(), (std::vector<float>{3, 104}));
+}
+
 TEST(RenderSceneData, CamerasLightsRenderersAndSettingsLoadFromScenes) {
   RegisterRenderTypes();
   Runtime rt;

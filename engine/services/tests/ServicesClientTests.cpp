@@ -170,6 +170,11 @@ TEST(ServicesClient, NumbersOutOfRangeInAnAnswerFailTheRequestInsteadOfWrapping)
     res.set_content(R"({"matches": [{"id": 1, "name": "x", "size": 4, "private": false, "players": 9}],
                         "page": 0, "pageSize": 20, "total": 1})", "application/json");
   });
+  // Match ids no whole 64-bit number holds.
+  fake.Post("/matches", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string id = req.body.find("\"huge\"") != std::string::npos ? "2.2e55" : "-3";
+    res.set_content(R"({"id": )" + id + R"(, "hostToken": "9f2c"})", "application/json");
+  });
   const int port = fake.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
   std::thread serving([&] { fake.listen_after_bind(); });  // the bound socket queues connections until then
@@ -180,7 +185,11 @@ TEST(ServicesClient, NumbersOutOfRangeInAnAnswerFailTheRequestInsteadOfWrapping)
   ServicesReply<MatchPage> list;
   services.JoinMatch(1, "", [&](const ServicesReply<HostEndpoint>& r) { join = r; });
   services.ListMatches({}, [&](const ServicesReply<MatchPage>& r) { list = r; });
-  const bool answered = StepUntil(rt, [&] { return join.status != 0 && list.status != 0; });
+  std::vector<ServicesReply<CreatedMatch>> created(2);
+  services.CreateMatch(Hosted("huge"), [&](const ServicesReply<CreatedMatch>& r) { created[0] = r; });
+  services.CreateMatch(Hosted("negative"), [&](const ServicesReply<CreatedMatch>& r) { created[1] = r; });
+  const bool answered =
+      StepUntil(rt, [&] { return join.status != 0 && list.status != 0 && created[1].status != 0; });
   fake.stop();
   serving.join();
   ASSERT_TRUE(answered);
@@ -188,6 +197,41 @@ TEST(ServicesClient, NumbersOutOfRangeInAnAnswerFailTheRequestInsteadOfWrapping)
   EXPECT_NE(join.error.find("out of range: hostPort"), std::string::npos) << join.error;
   EXPECT_FALSE(list.ok);
   EXPECT_NE(list.error.find("out of range: players"), std::string::npos) << list.error;
+  for (const auto& c : created) {
+    EXPECT_FALSE(c.ok);
+    EXPECT_NE(c.error.find("out of range: id"), std::string::npos) << c.error;
+  }
+}
+
+TEST(ServicesClient, ARefusalWithAnEmptyReasonStillSaysWhy) {
+  // A service that refuses with its own reason, with an empty one, and with blanks.
+  httplib::Server fake;
+  fake.Get("/matches", [](const httplib::Request& req, httplib::Response& res) {
+    res.status = 403;
+    const std::string reason = req.get_param_value("name");
+    res.set_content(reason == "own" ? R"({"error": "closed today"})" : reason == "empty" ? R"({"error": ""})" : R"({"error": " \n"})",
+                    "application/json");
+  });
+  const int port = fake.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { fake.listen_after_bind(); });
+
+  Runtime rt(Quiet());
+  auto& services = rt.AddModule<ServicesClient>(rt, ServicesClient::Options{"127.0.0.1:" + std::to_string(port)});
+  std::vector<ServicesReply<MatchPage>> replies(3);
+  const char* names[] = {"own", "empty", "blank"};
+  for (int i = 0; i < 3; ++i) {
+    services.ListMatches({0, 20, names[i]}, [&replies, i](const ServicesReply<MatchPage>& r) { replies[i] = r; });
+  }
+  const bool answered = StepUntil(rt, [&] { return replies[2].status != 0; });
+  fake.stop();
+  serving.join();
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(replies[0].error, "closed today");
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_FALSE(replies[i].ok);
+    EXPECT_EQ(replies[i].error, "status 403") << names[i];
+  }
 }
 
 TEST(ServicesClient, ShuttingDownWithRequestsInFlightNeitherHangsNorCallsBack) {

@@ -97,6 +97,42 @@ TEST_F(SdlInputTest, MouseMotionIsScaledByTheSensitivityAndTouchMiceStayOutOfInp
   EXPECT_EQ(bridge.mouseSensitivity(), 1.0f) << "a sensitivity that cannot be meant falls back to 1";
 }
 
+// A locked mouse looks around: its press is the game's alone, whatever the hidden pointer lies on.
+// A free mouse presses the interface too; a finger's made-up press is the interface's only.
+TEST_F(SdlInputTest, ALockedMousePressesOnlyTheGame) {
+  struct Case {
+    const char* what;
+    bool locked;
+    Uint32 which;
+    bool interfacePressed;
+    bool firePressed;
+  } cases[] = {
+      {"locked mouse", true, 0, false, true},
+      {"free mouse", false, 0, true, true},
+      {"finger, locked", true, SDL_TOUCH_MOUSEID, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    input->SetPointerLocked(c.locked);
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.which = c.which;
+    press.button.x = 700;
+    press.button.y = 300;
+    Send(press);
+    rt.Step(0.016f);
+    EXPECT_EQ(gui->pointer().pressed(), c.interfacePressed);
+    EXPECT_EQ(input->GetKey(Key::Mouse0), c.firePressed);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    input->SetPointerLocked(false);
+    Send(release);
+    rt.Step(0.016f);
+    EXPECT_FALSE(gui->pointer().pressed()) << "every release reaches the interface";
+  }
+}
+
 TEST_F(SdlInputTest, FingersAndControllersFeedTheSameNames) {
   SDL_Event finger{};
   finger.type = SDL_FINGERDOWN;
