@@ -4,10 +4,6 @@
 // `world_ms` includes the game's own step, as a player's frame does.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <memory>
-
 #include "app/GameStart.h"
 #include "app/GameTypes.h"
 #include "characters/CharacterSystem.h"
@@ -15,36 +11,25 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/window/Gl.h"
 #include "engine/window/WindowModule.h"
-#include "engine/window/tests/VirtualDisplay.h"
+#include "engine/window/bench/FrameTiming.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 
-eng::WindowModule* Front(eng::Runtime& rt, std::string* error) {
-  eng::FrontEndOptions options;
-  options.window.width = 640;
-  options.window.height = 360;
-  options.window.vsync = false;
-  return eng::WindowModule::Attach(rt, options, error);
-}
-
-// One frame as the game runs it: the step (which draws through the front end) and the swap.
-double TimedFrame(eng::Runtime& rt) {
-  const auto t0 = std::chrono::steady_clock::now();
-  rt.Step(kFrame);
-  glFinish();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// One frame as the game runs it: the step (which draws through the front end) and the swap, on the
+// device's own window.
+double TimedFrame(eng::Runtime& rt, eng::WindowModule& front) {
+  eng::Runtime::Scope scope(rt);
+  front.window().MakeCurrent();
+  return eng::bench::Timed([&] {
+    rt.Step(kFrame);
+    glFinish();
+  });
 }
 
 void BM_WorldFrameRatio(benchmark::State& state) {
-  static std::unique_ptr<eng::VirtualDisplay> display =
-      std::getenv("DISPLAY") ? nullptr : std::make_unique<eng::VirtualDisplay>(1024, 768);
-  if (display && !display->ok()) {
-    state.SkipWithError(display->why().c_str());
-    return;
-  }
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  if (!eng::bench::UseSoftwareDisplay(state)) return;
   app::RegisterGameTypes();
   app::RegisterStartTypes();
   eng::RuntimeOptions options;
@@ -53,8 +38,8 @@ void BM_WorldFrameRatio(benchmark::State& state) {
   eng::Runtime world(options), empty(options);
   std::string error;
   app::AddModules(world, false);
-  eng::WindowModule* worldFront = Front(world, &error);
-  eng::WindowModule* emptyFront = worldFront ? Front(empty, &error) : nullptr;
+  eng::WindowModule* worldFront = eng::bench::SmallWindow(world, &error);
+  eng::WindowModule* emptyFront = worldFront ? eng::bench::SmallWindow(empty, &error) : nullptr;
   if (!emptyFront) {
     state.SkipWithError(error.c_str());
     return;
@@ -78,21 +63,8 @@ void BM_WorldFrameRatio(benchmark::State& state) {
       return;
     }
   }
-  double emptyTime = 0, worldTime = 0;
-  for (auto _ : state) {
-    {
-      eng::Runtime::Scope scope(empty);
-      emptyFront->window().MakeCurrent();
-      emptyTime += TimedFrame(empty);
-    }
-    eng::Runtime::Scope scope(world);
-    worldFront->window().MakeCurrent();
-    worldTime += TimedFrame(world);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["empty_ms"] = 1e3 * emptyTime / n;
-  state.counters["world_ms"] = 1e3 * worldTime / n;
-  state.counters["ratio"] = emptyTime > 0 ? worldTime / emptyTime : 0;
+  eng::bench::TimeAgainstEmptyFrame(state, "world", [&] { return TimedFrame(empty, *emptyFront); },
+                                    [&] { return TimedFrame(world, *worldFront); });
   state.counters["draw_calls"] = worldFront->lastDrawCalls();
   world.Shutdown();
   empty.Shutdown();

@@ -20,6 +20,7 @@ namespace eng {
 class Collider;
 class Log;
 class Rigidbody;
+class Transform;
 class WheelCollider;
 }  // namespace eng
 
@@ -119,6 +120,9 @@ struct WorldImpl {
   static ColliderSlot* Resolve(const btCollisionObject* obj, int childIndex);
   static Rigidbody* BodyOf(const ColliderSlot& s);
 };
+
+// The first body in the world on `from`'s object or above it (what a collider or a wheel belongs to).
+Rigidbody* BodyInWorldAbove(const Transform& from);
 
 // Builds the Bullet shape of a description at a scale; false (and a log line) for a bad one.
 bool BuildShape(ColliderSlot& slot, const ShapeDesc& desc, const glm::vec3& scale, Log& log, const char* who);

@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include <typeinfo>
+
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -28,14 +30,22 @@ void Collider::OnDisable() {
 
 bool Collider::InWorld() const { return slot_ && slot_->shape && (slot_->object || slot_->body); }
 
-Rigidbody* Collider::attachedRigidbody() const {
-  if (slot_ && slot_->body) return slot_->body->body;
-  for (const Transform* t = &transform(); t; t = t->parent()) {
-    for (Rigidbody* b : t->gameObject().GetComponents<Rigidbody>()) {
+Rigidbody* physics_detail::BodyInWorldAbove(const Transform& from) {
+  // Asked for every collider in every step's notices: an exact type test, not a cast of each component.
+  for (const Transform* t = &from; t; t = t->parent()) {
+    for (const auto& owned : t->gameObject().components()) {
+      Component& c = *owned;
+      if (!c.IsAlive() || typeid(c) != typeid(Rigidbody)) continue;
+      auto* b = static_cast<Rigidbody*>(&c);
       if (b->InWorld()) return b;
     }
   }
   return nullptr;
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (slot_ && slot_->body) return slot_->body->body;
+  return physics_detail::BodyInWorldAbove(transform());
 }
 
 void Collider::Bounds(glm::vec3& min, glm::vec3& max) const {

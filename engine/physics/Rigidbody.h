@@ -20,7 +20,8 @@ struct WorldOps;
 
 enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration = 3 };
 
-class Rigidbody : public Behaviour {
+// Final: the colliders find their body by its exact type (BodyInWorldAbove), not by a cast.
+class Rigidbody final : public Behaviour {
  public:
   VK_COMPONENT(Rigidbody)
   float Mass = 1.0f;

@@ -1,5 +1,6 @@
 #include "engine/physics/WheelCollider.h"
 
+#include "engine/physics/BulletBridge.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/runtime/Runtime.h"
@@ -31,13 +32,6 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   return true;
 }
 
-Rigidbody* WheelCollider::attachedRigidbody() const {
-  for (const Transform* t = &transform(); t; t = t->parent()) {
-    for (Rigidbody* b : t->gameObject().GetComponents<Rigidbody>()) {
-      if (b->InWorld()) return b;
-    }
-  }
-  return nullptr;
-}
+Rigidbody* WheelCollider::attachedRigidbody() const { return physics_detail::BodyInWorldAbove(transform()); }
 
 }  // namespace eng

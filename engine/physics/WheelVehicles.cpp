@@ -60,11 +60,15 @@ bool SameWheels(const std::vector<WheelCollider*>& a, const std::vector<WheelCol
 
 void PhysicsWorld::UpdateVehicles(float dt) {
   auto& im = *impl_;
+  // Each wheel's body once per step, not once per body.
+  std::vector<Rigidbody*> wheelBodies;
+  wheelBodies.reserve(im.wheels.size());
+  for (WheelCollider* w : im.wheels) wheelBodies.push_back(w->attachedRigidbody());
   for (auto& bp : im.bodies) {
     BodySlot& b = *bp;
     std::vector<WheelCollider*> wheels;
-    for (WheelCollider* w : im.wheels) {
-      if (w->attachedRigidbody() == b.body) wheels.push_back(w);
+    for (size_t i = 0; i < im.wheels.size(); ++i) {
+      if (wheelBodies[i] == b.body) wheels.push_back(im.wheels[i]);
     }
     if (!b.vehicle || !SameWheels(b.vehicle->wheels, wheels)) {
       b.vehicle.reset();

@@ -62,6 +62,7 @@ Runtime::~Runtime() {
   routines_.clear();
   for (auto& obj : objects_) obj->Kill();
   objects_.clear();
+  scans_.clear();
   graveyard_.clear();
   deadComponents_.clear();
   templates_.reset();
@@ -122,6 +123,35 @@ void Runtime::Step(float dt) {
   Compact();
   for (auto& [type, m] : modules_) m->EndFrame();
   store_->CommitFrame();
+}
+
+const Runtime::TypeScan& Runtime::ScanFor(std::type_index type, void* (*cast)(Component*)) const {
+  TypeScan& scan = scans_[type];
+  if (scan.epoch != scanEpoch_) {
+    scan.epoch = scanEpoch_;
+    scan.objectsRead = 0;
+    scan.hits.clear();
+  }
+  for (; scan.objectsRead < objects_.size(); ++scan.objectsRead) {
+    const GameObject& obj = *objects_[scan.objectsRead];
+    obj.scanned_ = true;
+    for (const auto& c : obj.components_) {
+      if (void* p = cast(c.get())) scan.hits.push_back({&obj, c.get(), p});
+    }
+  }
+  return scan;
+}
+
+void Runtime::DropDestroyedFromScans() {
+  // Before the destroyed objects leave objects_: each list forgets them and counts what it read again.
+  std::vector<size_t> destroyedBefore(objects_.size() + 1, 0);
+  for (size_t i = 0; i < objects_.size(); ++i) destroyedBefore[i + 1] = destroyedBefore[i] + (objects_[i]->destroyed_ ? 1 : 0);
+  if (destroyedBefore.back() == 0) return;
+  for (auto& [type, scan] : scans_) {
+    if (scan.epoch != scanEpoch_) continue;
+    std::erase_if(scan.hits, [](const TypeScan::Hit& h) { return h.object->destroyed_; });
+    scan.objectsRead -= destroyedBefore[std::min(scan.objectsRead, objects_.size())];
+  }
 }
 
 void Runtime::RunGuiPass() {
@@ -252,6 +282,7 @@ void Runtime::OnObjectActiveChanged(GameObject& obj, bool nowActive) {
 
 void Runtime::OnComponentAdded(Component& c) {
   c.creationOrder_ = nextCreationOrder_++;
+  ComponentsChanged(*c.owner_);
   if (!c.owner_->registered_ || !c.owner_->activeInHierarchy_) return;
   Scope scope(*this);
   WakeComponent(c);
@@ -460,6 +491,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   if (it != obj.components_.end()) {
     deadComponents_.push_back(std::move(*it));
     obj.components_.erase(it);
+    ComponentsChanged(obj);
   }
   needsCompaction_ = true;
 }
@@ -537,6 +569,7 @@ void Runtime::Compact() {
     std::erase_if(lateUpdates_, dead);
     std::erase_if(guis_, dead);
     std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    DropDestroyedFromScans();
     for (auto& obj : objects_) {
       if (obj->destroyed_) graveyard_.push_back(std::move(obj));
     }

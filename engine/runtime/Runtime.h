@@ -193,6 +193,31 @@ class Runtime {
   void Guarded(Component& c, const char* hook, F&& fn);
   void Dispatch(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), const char* name);
 
+  // Every component of the registered objects that is a T, in creation order, kept per type: the
+  // finders filter these few instead of casting every component of the scene. Objects appended since
+  // are read at the next find and destroyed ones leave at compaction; a component joining or leaving
+  // an object already read starts every list again. Destroyed and inactive ones are filtered at
+  // each find.
+  struct TypeScan {
+    struct Hit {
+      const GameObject* object;
+      const Component* component;
+      void* cast;  // the component as a T*
+    };
+    uint64_t epoch = ~uint64_t{0};
+    size_t objectsRead = 0;  // objects_[0, objectsRead) are in hits
+    std::vector<Hit> hits;
+  };
+  template <class T>
+  static void* CastTo(Component* c) {
+    return dynamic_cast<T*>(c);
+  }
+  const TypeScan& ScanFor(std::type_index type, void* (*cast)(Component*)) const;
+  void ComponentsChanged(const GameObject& obj) {
+    if (obj.scanned_) ++scanEpoch_;
+  }
+  void DropDestroyedFromScans();
+
   RuntimeOptions options_;
   Clock clock_;
   Log log_;
@@ -211,6 +236,8 @@ class Runtime {
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineId nextRoutineId_ = 1;
   uint64_t nextCreationOrder_ = 1;
+  uint64_t scanEpoch_ = 0;  // bumped when an object already read gains or loses a component
+  mutable std::unordered_map<std::type_index, TypeScan> scans_;
   bool needsCompaction_ = false;
   int guiPass_ = -1;
 
@@ -227,9 +254,9 @@ class Runtime {
 
 template <class T>
 T* Runtime::FindObjectOfType(bool includeInactive) const {
-  for (auto& obj : objects_) {
-    if (obj->destroyed_ || (!includeInactive && !obj->activeInHierarchy())) continue;
-    if (T* c = obj->GetComponent<T>()) return c;
+  for (const TypeScan::Hit& hit : ScanFor(typeid(T), &CastTo<T>).hits) {
+    if (hit.object->destroyed_ || (!includeInactive && !hit.object->activeInHierarchy())) continue;
+    if (hit.component->IsAlive()) return static_cast<T*>(hit.cast);
   }
   return nullptr;
 }
@@ -237,9 +264,9 @@ T* Runtime::FindObjectOfType(bool includeInactive) const {
 template <class T>
 std::vector<T*> Runtime::FindObjectsOfType(bool includeInactive) const {
   std::vector<T*> out;
-  for (auto& obj : objects_) {
-    if (obj->destroyed_ || (!includeInactive && !obj->activeInHierarchy())) continue;
-    for (T* c : obj->GetComponents<T>()) out.push_back(c);
+  for (const TypeScan::Hit& hit : ScanFor(typeid(T), &CastTo<T>).hits) {
+    if (hit.object->destroyed_ || (!includeInactive && !hit.object->activeInHierarchy())) continue;
+    if (hit.component->IsAlive()) out.push_back(static_cast<T*>(hit.cast));
   }
   return out;
 }

@@ -83,6 +83,7 @@ class GameObject final : public Object {
   bool survives_ = false;
   bool destroyed_ = false;
   bool destroying_ = false;  // its OnDestroy notices are running; destroying it again is a no-op
+  mutable bool scanned_ = false;  // the runtime's finders have read its components
   uint64_t creationOrder_ = 0;
 };
 

@@ -5,14 +5,12 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
-#include <chrono>
 
 #include "engine/render/Render.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/window/Gl.h"
 #include "engine/window/WindowModule.h"
-#include "engine/window/tests/VirtualDisplay.h"
+#include "engine/window/bench/FrameTiming.h"
 
 using namespace eng;
 
@@ -75,33 +73,17 @@ void BuildDemoScene(Runtime& rt) {
   AddBox(rt, "Plaza", MeshKind::Plane, {0, 0.05f, 0}, {3, 1, 3}, Color{0.5f, 0.5f, 0.5f, 1});
 }
 
-// A window (and a virtual display when there is none) showing `rt`.
-WindowModule* Front(Runtime& rt, std::string* error) {
-  FrontEndOptions options;
-  options.window.width = 640;
-  options.window.height = 360;
-  options.window.vsync = false;
-  return WindowModule::Attach(rt, options, error);
-}
-
 // A frame drawn and finished: software GL works on threads, so wait for it before the clock stops.
 double TimedFrame(WindowModule& front) {
-  auto t0 = std::chrono::steady_clock::now();
-  front.DrawFrame();
-  glFinish();
-  front.window().Swap();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return bench::Timed([&] {
+    front.DrawFrame();
+    glFinish();
+    front.window().Swap();
+  });
 }
 
 void BM_DemoFrameRatio(benchmark::State& state) {
-  // One virtual display for the whole run (the function is called several times).
-  static std::unique_ptr<VirtualDisplay> display =
-      std::getenv("DISPLAY") ? nullptr : std::make_unique<VirtualDisplay>(1024, 768);
-  if (display && !display->ok()) {
-    state.SkipWithError(display->why().c_str());
-    return;
-  }
-  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  if (!bench::UseSoftwareDisplay(state)) return;
   RegisterRenderTypes();
   Runtime empty, demo;
   GameObject* cam = empty.CreateObject("Main Camera");
@@ -109,8 +91,8 @@ void BM_DemoFrameRatio(benchmark::State& state) {
   cam->AddComponent<Camera>();
   BuildDemoScene(demo);
   std::string error;
-  WindowModule* emptyFront = Front(empty, &error);
-  WindowModule* demoFront = emptyFront ? Front(demo, &error) : nullptr;
+  WindowModule* emptyFront = bench::SmallWindow(empty, &error);
+  WindowModule* demoFront = emptyFront ? bench::SmallWindow(demo, &error) : nullptr;
   if (!demoFront) {
     state.SkipWithError(error.c_str());
     return;
@@ -122,15 +104,8 @@ void BM_DemoFrameRatio(benchmark::State& state) {
     demoFront->RequestScreenshot(shot, 0.0);
     demo.Step(1.0f / 60.0f);
   }
-  double emptyTime = 0, demoTime = 0;
-  for (auto _ : state) {
-    emptyTime += TimedFrame(*emptyFront);
-    demoTime += TimedFrame(*demoFront);
-  }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["empty_ms"] = 1e3 * emptyTime / n;
-  state.counters["demo_ms"] = 1e3 * demoTime / n;
-  state.counters["ratio"] = emptyTime > 0 ? demoTime / emptyTime : 0;
+  bench::TimeAgainstEmptyFrame(state, "demo", [&] { return TimedFrame(*emptyFront); },
+                               [&] { return TimedFrame(*demoFront); });
   state.counters["draw_calls"] = demoFront->lastDrawCalls();
   demo.Shutdown();
   empty.Shutdown();
