@@ -319,6 +319,9 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Step(5);
     EXPECT_EQ(inv.GetItemNum(tile->ItemData.Get()), had + tile->Amount) << "bought";
     EXPECT_EQ(game::ReadGold(d.rt.store()), 500 - tile->GoldValue) << "and paid for";
+    // The store's tiles go with the store; keep what was bought by name.
+    const std::string bought = tile->ItemData->ItemName;
+    tile = nullptr;
     eng::GameObject* itemStoreClose = d.rt.Find("Item Store/Store UI/Panel/Close");
     ASSERT_NE(itemStoreClose, nullptr);
     d.MouseClick(Device::Centre(*itemStoreClose));
@@ -387,7 +390,6 @@ TEST(Playthrough, AWholeGameAndItsReturn) {
     d.Step(10);
     game::InventoryScreen* screen = game::InventoryScreen::Of(d.rt);
     ASSERT_TRUE(screen && screen->InventoryTrade && screen->InventoryTrade->activeSelf()) << "the box opened";
-    const std::string bought = tile->ItemData->ItemName;
     stored = ItemCount(inv, bought);
     ASSERT_GT(stored, 0);
     eng::GameObject* cell = d.InventoryCell(bought);

@@ -340,10 +340,20 @@ TEST(WorldPlayer, AClickAtTheGearRowFiresTheHeldRifle) {
   rt.Step(0.02f);
   ASSERT_FALSE(game::MouseLock::MouseLocked(rt)) << "the inventory frees the pointer";
   const int ammo = gun->Ammo;
-  eng::GameObject& first = around->Canvas->transform().GetChild(0)->gameObject();
-  click(first.GetComponent<eng::ui::RectTransform>()->ScreenRect().center());
+  // A row of something that does not go into the hands (a gun taken would put the rifle away).
+  eng::GameObject* pack = nullptr;
+  for (eng::Transform* t : around->Canvas->transform().children()) {
+    auto* r = t->gameObject().GetComponent<game::GUIItemOnground>();
+    if (!pack && r && r->ItemDataInfo && (r->ItemDataInfo->ItemName == "Ammo" || r->ItemDataInfo->ItemName == "Shells")) {
+      pack = &t->gameObject();
+    }
+  }
+  ASSERT_NE(pack, nullptr) << "ammunition lies in the row";
+  const eng::Ref<game::FPSWeaponEquipment> held(gun);
+  click(pack->GetComponent<eng::ui::RectTransform>()->ScreenRect().center());
   EXPECT_EQ(body->inventory->UsedSlots(), slots + 1) << "a free pointer's click on a row takes its item";
-  EXPECT_EQ(gun->Ammo, ammo) << "and fires nothing";
+  ASSERT_NE(held.Get(), nullptr) << "the rifle is still in the hands";
+  EXPECT_EQ(held->Ammo, ammo) << "and fires nothing";
 }
 
 // The info line of the display says what the crosshair rests on, over that thing, and goes once the
