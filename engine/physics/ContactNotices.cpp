@@ -30,6 +30,26 @@ const char* NoticeName(Notice n) {
   return "";
 }
 
+// Whether a component hears a notice depends only on its type, so each object remembers its
+// listeners per notice (until its components change) and objects without one cost nothing.
+template <Notice N>
+bool Hears(const Component& comp) {
+  if (dynamic_cast<const ContactReceiver*>(&comp)) return true;
+  return comp.Type() && comp.Type()->FindMethod(NoticeName(N));
+}
+
+const std::vector<Component*>& ListenersOf(const GameObject& obj, Notice n) {
+  static const char keys[5] = {};
+  switch (n) {
+    case Notice::TriggerEnter: return obj.HandlersFor(&keys[0], &Hears<Notice::TriggerEnter>);
+    case Notice::TriggerStay: return obj.HandlersFor(&keys[1], &Hears<Notice::TriggerStay>);
+    case Notice::TriggerExit: return obj.HandlersFor(&keys[2], &Hears<Notice::TriggerExit>);
+    case Notice::CollisionEnter: return obj.HandlersFor(&keys[3], &Hears<Notice::CollisionEnter>);
+    case Notice::CollisionExit: break;
+  }
+  return obj.HandlersFor(&keys[4], &Hears<Notice::CollisionExit>);
+}
+
 void Call(Runtime& rt, Component& comp, Notice n, Collider& other, const Collision* collision) {
   if (auto* r = dynamic_cast<ContactReceiver*>(&comp)) {
     switch (n) {
@@ -52,10 +72,12 @@ void Call(Runtime& rt, Component& comp, Notice n, Collider& other, const Collisi
 }
 
 void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& other, const Collision* collision) {
+  const std::vector<Component*>& listeners = ListenersOf(obj, n);
+  if (listeners.empty()) return;
   // Receivers may add, remove or destroy anything: walk a snapshot and re-check every handle.
   std::vector<Ref<Component>> targets;
-  targets.reserve(obj.components().size());
-  for (auto& c : obj.components()) targets.emplace_back(c.get());
+  targets.reserve(listeners.size());
+  for (Component* c : listeners) targets.emplace_back(c);
   for (auto& ref : targets) {
     Component* c = ref.Get();
     if (!c || !other) continue;

@@ -491,6 +491,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   if (it != obj.components_.end()) {
     deadComponents_.push_back(std::move(*it));
     obj.components_.erase(it);
+    obj.ForgetHandlers();
     ComponentsChanged(obj);
   }
   needsCompaction_ = true;

@@ -43,9 +43,22 @@ Component* GameObject::Attach(std::unique_ptr<Component> c, const TypeInfo* type
   c->owner_ = this;
   c->type_ = type;
   Component* raw = c.get();
+  ForgetHandlers();
   components_.push_back(std::move(c));
   runtime_->OnComponentAdded(*raw);
   return raw;
+}
+
+const std::vector<Component*>& GameObject::HandlersFor(const void* key, bool (*handles)(const Component&)) const {
+  for (auto& h : handlers_) {
+    if (h.key == key) return h.components;
+  }
+  HandlerList list{key, {}};
+  for (auto& c : components_) {
+    if (handles(*c)) list.components.push_back(c.get());
+  }
+  handlers_.push_back(std::move(list));
+  return handlers_.back().components;
 }
 
 Component* GameObject::AddComponentByType(const TypeInfo& type) {

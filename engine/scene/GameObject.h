@@ -64,6 +64,10 @@ class GameObject final : public Object {
 
   // Internal: keeps the cached activeInHierarchy in step with the tree.
   void RefreshActiveInHierarchy();
+  // Internal: the components (in order) for which handles() holds, remembered per key until a
+  // component joins or leaves, so a dispatcher sent every step need not test each one again.
+  // handles() must depend only on what a component is, not on its state.
+  const std::vector<Component*>& HandlersFor(const void* key, bool (*handles)(const Component&)) const;
 
  private:
   friend class Runtime;
@@ -72,6 +76,7 @@ class GameObject final : public Object {
   Component* Attach(std::unique_ptr<Component> c, const TypeInfo* type);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+  void ForgetHandlers() { handlers_.clear(); }
 
   Runtime* runtime_;
   Transform* transform_ = nullptr;
@@ -85,6 +90,11 @@ class GameObject final : public Object {
   bool destroying_ = false;  // its OnDestroy notices are running; destroying it again is a no-op
   mutable bool scanned_ = false;  // the runtime's finders have read its components
   uint64_t creationOrder_ = 0;
+  struct HandlerList {
+    const void* key;
+    std::vector<Component*> components;
+  };
+  mutable std::vector<HandlerList> handlers_;
 };
 
 template <class T>

@@ -126,6 +126,22 @@ TEST_F(Notices, EveryComponentOfBothObjectsHearsInAStableOrder) {
   EXPECT_EQ(listener->heard, (std::vector<std::string>{"enter ball", "exit ball"}));
 }
 
+TEST_F(Notices, ComponentsJoiningOrLeavingMidStayHearTheNextNotice) {
+  TriggerAndBall();
+  GameObject* volume = rt.Find("volume");
+  Steps(10);  // the volume has had stay notices with no listener on it
+  Listen(volume, "V1");
+  Steps(1);
+  Listen(volume, "V2");
+  auto* quiet = volume->AddComponent<Slide>();  // hears nothing, must not shadow the others
+  Steps(1);
+  rt.DestroyImmediate(quiet);
+  rt.DestroyImmediate(volume->GetComponent<Recorder>());
+  Steps(1);
+  EXPECT_EQ(journal.lines,
+            (std::vector<std::string>{"V1:Stay:ball@11", "V1:Stay:ball@12", "V2:Stay:ball@12", "V2:Stay:ball@13"}));
+}
+
 TEST_F(Notices, LeavingMidContactEndsThePairForTheOtherSide) {
   struct Case {
     const char* what;
