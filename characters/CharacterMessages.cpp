@@ -274,8 +274,7 @@ bool CharacterSystem::MoveAllowed(const char* command, const glm::vec3& to, bool
   if (!move::InsideWorld(runtime(), to)) return RefuseMove(command, "a place outside the world");
 
   move::Speeds speeds;
-  for (const BodyStatePreset& preset : MovementPreset) speeds.across = std::max(speeds.across, preset.MoveSpeedMax);
-  if (BoughtVelocidade.Get() >= 0.0f) speeds.across = std::max(speeds.across, BoughtVelocidade.Get() + 0.5f);
+  speeds.across = TopSpeed();
   // Room for the motor's slides and pushes over the walking speed it aims at.
   speeds.across *= 1.5f * std::max(1.0f, spdMovAtkMult);
   const CharacterMotor* motor = Motor.Get();
