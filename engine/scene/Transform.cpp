@@ -25,45 +25,66 @@ bool Transform::Accept(bool finite, const char* what) const {
   return finite;
 }
 
-glm::vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+void Transform::Changed() {
+  if (stale_) return;
+  stale_ = true;
+  ++worldVersion_;
+  for (Transform* c : children_) c->Changed();
 }
 
+void Transform::Recompute() const {
+  if (parent_) {
+    parent_->Refresh();
+    worldPosition_ = parent_->TransformPoint(localPosition_);
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  stale_ = false;
+}
+
+namespace {
+// Stores a new local value; true when it differs from the old one.
+template <class T>
+bool Store(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+}  // namespace
+
 void Transform::SetPosition(const glm::vec3& p) {
-  if (Accept(Finite(p), "position")) localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  if (Accept(Finite(p), "position") && Store(localPosition_, parent_ ? parent_->InverseTransformPoint(p) : p)) {
+    Changed();
+  }
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
-  if (Accept(Finite(p), "local position")) localPosition_ = p;
+  if (Accept(Finite(p), "local position") && Store(localPosition_, p)) Changed();
 }
 
 void Transform::SetLocalScale(const glm::vec3& s) {
-  if (Accept(Finite(s), "scale")) localScale_ = s;
-}
-
-glm::quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (Accept(Finite(s), "scale") && Store(localScale_, s)) Changed();
 }
 
 void Transform::SetRotation(const glm::quat& q) {
   if (!Accept(Finite(q), "rotation")) return;
   glm::quat world = glm::normalize(q);
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  if (Store(localRotation_, parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world)) Changed();
 }
 
 glm::vec3 Transform::eulerAngles() const { return math::ToEuler(rotation()); }
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(math::Euler(degrees)); }
 
-glm::vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
-
 void Transform::SetLocalRotation(const glm::quat& q) {
-  if (Accept(Finite(q), "local rotation")) localRotation_ = glm::normalize(q);
+  if (Accept(Finite(q), "local rotation") && Store(localRotation_, glm::normalize(q))) Changed();
 }
 glm::vec3 Transform::localEulerAngles() const { return math::ToEuler(localRotation_); }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-  if (Accept(Finite(degrees), "rotation")) localRotation_ = math::Euler(degrees);
+  if (Accept(Finite(degrees), "rotation") && Store(localRotation_, math::Euler(degrees))) Changed();
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q) {
@@ -110,8 +131,8 @@ void Transform::Rotate(const glm::vec3& eulerDegrees, bool worldSpace) {
   glm::quat q = math::Euler(eulerDegrees);
   if (worldSpace) {
     SetRotation(q * rotation());
-  } else {
-    localRotation_ = glm::normalize(localRotation_ * q);
+  } else if (Store(localRotation_, glm::normalize(localRotation_ * q))) {
+    Changed();
   }
 }
 
@@ -142,6 +163,8 @@ bool Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  // Under the new parent the old world pose means nothing, whatever the local values are.
+  Changed();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);

@@ -5,6 +5,7 @@
 // Rotations are unit quaternions; Euler angles are in degrees and applied Z, then X, then Y, so a
 // positive yaw turns forward towards right and a positive pitch turns forward downwards.
 
+#include <cstdint>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -19,13 +20,22 @@ namespace eng {
 class Transform final : public Component {
  public:
   // World space.
-  glm::vec3 position() const;
+  glm::vec3 position() const {
+    Refresh();
+    return worldPosition_;
+  }
   void SetPosition(const glm::vec3& p);
-  glm::quat rotation() const;
+  glm::quat rotation() const {
+    Refresh();
+    return worldRotation_;
+  }
   void SetRotation(const glm::quat& q);
   glm::vec3 eulerAngles() const;
   void SetEulerAngles(const glm::vec3& degrees);
-  glm::vec3 lossyScale() const;
+  glm::vec3 lossyScale() const {
+    Refresh();
+    return worldScale_;
+  }
 
   // Parent space.
   const glm::vec3& localPosition() const { return localPosition_; }
@@ -70,9 +80,26 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& other) const;
   void DetachChildren();
 
+  // Changes whenever the world pose (position, rotation or scale) may have changed: a local change
+  // here or above, or a new parent. Whoever copies the pose elsewhere (physics) keeps the number it
+  // saw and reads the pose again only when it differs. Setting a value equal to the one held is no change.
+  uint32_t worldVersion() const {
+    Refresh();
+    return worldVersion_;
+  }
+
  private:
   // Logs and answers false when a value to be stored is not finite.
   bool Accept(bool finite, const char* what) const;
+  // The local pose or the parent changed: the world pose of this transform and of everything under
+  // it must be worked out again. A stale transform's subtree is stale already, so this stops there.
+  void Changed();
+  // Works out the world pose if it is stale (the parent's first: a fresh transform never sits
+  // under a stale one).
+  void Refresh() const {
+    if (stale_) Recompute();
+  }
+  void Recompute() const;
   friend class GameObject;
   friend class Runtime;
   friend class SceneBuilder;
@@ -81,6 +108,12 @@ class Transform final : public Component {
   glm::vec3 localScale_{1.0f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // The world pose, worked out on demand with the same arithmetic as walking up the tree each time.
+  mutable glm::vec3 worldPosition_{0.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 worldScale_{1.0f};
+  mutable bool stale_ = true;
+  uint32_t worldVersion_ = 0;
 };
 
 }  // namespace eng

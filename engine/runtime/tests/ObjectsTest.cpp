@@ -1,6 +1,7 @@
 // Scene objects: handles, finding, messages, copies of templates and the transform tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -194,6 +195,93 @@ TEST(Objects, TransformTreeKeepsWorldPoseWhenReparenting) {
   EXPECT_NEAR(glm::distance(child->transform().position(), glm::vec3(0, 0, 4)), 0.0f, 1e-5f);
   glm::vec3 p = parent->transform().InverseTransformPoint(parent->transform().TransformPoint({1, 2, 3}));
   EXPECT_NEAR(glm::distance(p, glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
+}
+
+// The world pose worked out from the local values alone, walking up the tree.
+struct WalkedPose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1, 0, 0, 0};
+  glm::vec3 scale{1.0f};
+};
+WalkedPose Walk(const Transform& t) {
+  WalkedPose w;
+  w.position = t.localPosition();
+  w.rotation = t.localRotation();
+  w.scale = t.localScale();
+  for (const Transform* p = t.parent(); p; p = p->parent()) {
+    w.position = p->localRotation() * (p->localScale() * w.position) + p->localPosition();
+    w.rotation = p->localRotation() * w.rotation;
+    w.scale = p->localScale() * w.scale;
+  }
+  return w;
+}
+
+TEST(Objects, WorldPosesAndVersionsFollowEveryChangeAboveAndBelow) {
+  Runtime rt;
+  Transform& top = rt.CreateObject("top")->transform();
+  Transform& mid = rt.CreateObject("mid")->transform();
+  Transform& low = rt.CreateObject("low")->transform();
+  Transform& other = rt.CreateObject("other")->transform();
+  ASSERT_TRUE(mid.SetParent(&top));
+  ASSERT_TRUE(low.SetParent(&mid));
+  other.SetPosition({-4, 2, 7});
+  top.SetPosition({1, 2, 3});
+  mid.SetLocalPosition({0, 1, 2});
+  low.SetLocalPosition({3, 0, 0});
+  std::vector<Transform*> all{&top, &mid, &low, &other};
+  auto below = [&](Transform& t) {
+    std::vector<Transform*> out;
+    for (Transform* x : all) {
+      if (x->IsChildOf(t)) out.push_back(x);
+    }
+    return out;
+  };
+
+  // Each change is made after every pose was read, so a stale copy anywhere would show.
+  const std::vector<std::pair<const char*, std::function<Transform&()>>> changes = {
+      {"move the top", [&]() -> Transform& { top.SetPosition({5, 0, -2}); return top; }},
+      {"turn the top", [&]() -> Transform& { top.SetRotation(math::Euler(0, 90, 0)); return top; }},
+      {"scale the middle", [&]() -> Transform& { mid.SetLocalScale({2, 1, 3}); return mid; }},
+      {"move the middle locally", [&]() -> Transform& { mid.SetLocalPosition({1, -1, 0}); return mid; }},
+      {"turn the lowest locally", [&]() -> Transform& { low.SetLocalRotation(math::Euler(30, 0, 0)); return low; }},
+      {"rotate the top in place", [&]() -> Transform& { top.Rotate({0, 0, 45}); return top; }},
+      {"translate the middle", [&]() -> Transform& { mid.Translate({0, 0, 2}); return mid; }},
+      {"the lowest moves to the top, keeping its local pose",
+       [&]() -> Transform& { EXPECT_TRUE(low.SetParent(&top, false)); return low; }},
+      {"the middle leaves the tree", [&]() -> Transform& { EXPECT_TRUE(mid.SetParent(nullptr)); return mid; }},
+      {"the top joins under the middle", [&]() -> Transform& { EXPECT_TRUE(top.SetParent(&mid)); return top; }},
+      {"turn the middle around a point",
+       [&]() -> Transform& { mid.RotateAround({0, 0, 0}, {0, 1, 0}, 60); return mid; }},
+      {"the middle looks somewhere", [&]() -> Transform& { mid.LookAt({10, 3, 10}); return mid; }},
+  };
+  for (const auto& [label, change] : changes) {
+    std::vector<uint32_t> before;
+    for (Transform* t : all) {
+      (void)t->position();
+      before.push_back(t->worldVersion());
+    }
+    Transform& changed = change();
+    const std::vector<Transform*> moved = below(changed);
+    for (size_t i = 0; i < all.size(); ++i) {
+      Transform& t = *all[i];
+      const bool shouldMove = std::find(moved.begin(), moved.end(), &t) != moved.end();
+      EXPECT_EQ(t.worldVersion() != before[i], shouldMove) << label << ": " << t.gameObject().name;
+      const WalkedPose w = Walk(t);
+      EXPECT_NEAR(glm::distance(t.position(), w.position), 0.0f, 1e-4f) << label << ": " << t.gameObject().name;
+      EXPECT_NEAR(std::abs(glm::dot(t.rotation(), w.rotation)), 1.0f, 1e-5f) << label << ": " << t.gameObject().name;
+      EXPECT_NEAR(glm::distance(t.lossyScale(), w.scale), 0.0f, 1e-5f) << label << ": " << t.gameObject().name;
+    }
+  }
+
+  // Storing what is already there changes nothing, and reading never does.
+  std::vector<uint32_t> versions;
+  for (Transform* t : all) versions.push_back(t->worldVersion());
+  mid.SetLocalPosition(mid.localPosition());
+  mid.SetLocalScale(mid.localScale());
+  other.SetPosition(other.position());
+  (void)low.position();
+  (void)low.lossyScale();
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->worldVersion(), versions[i]) << all[i]->gameObject().name;
 }
 
 TEST(Objects, NonFiniteTransformValuesAreRefusedWithALogLine) {
