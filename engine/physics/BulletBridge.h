@@ -61,6 +61,10 @@ struct ColliderSlot {
   glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 lastRelative{0.0f};  // pose in the body's frame, for compound children
   glm::quat lastRelativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // The world versions of the collider's transform (and of its body's, for a compound child) when
+  // the pose above was taken: while they stand, the pose cannot have changed.
+  uint32_t seenVersion = 0;
+  uint32_t seenBodyVersion = 0;
 };
 
 // The ray-cast vehicle of a body with wheels, and what its ray caster hit for each wheel.
@@ -75,6 +79,7 @@ struct BodySlot {
   glm::vec3 com{0.0f};  // centre of mass in the object's frame (unscaled world units)
   glm::vec3 writtenPosition{0.0f};
   glm::quat writtenRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  uint32_t seenVersion = 0;  // the object's world version when the written pose was read or written
   int layer = 0;
   bool inWorld = false;
   bool dirty = false;  // lost a child without a rebuild; rebuilt on the next step

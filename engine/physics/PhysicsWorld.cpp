@@ -172,6 +172,7 @@ struct WorldOps {
     obj->setInterpolationWorldTransform(obj->getWorldTransform());
     s.lastPosition = p.position;
     s.lastRotation = p.rotation;
+    s.seenVersion = c.transform().worldVersion();
     s.object = std::move(obj);
     im.world.addCollisionObject(s.object.get(), GroupOf(s.layer), MaskOf(s.layer));
   }
@@ -201,11 +202,14 @@ struct WorldOps {
     const glm::quat inv = glm::inverse(bp.rotation);
     std::vector<Pose> relative;
     glm::vec3 middle(0.0f);
+    const uint32_t bodyVersion = body.transform().worldVersion();
     for (ColliderSlot* c : b.children) {
       Pose cp = ColliderPose(*c);
       Pose rel{inv * (cp.position - bp.position), inv * cp.rotation};
       c->lastRelative = rel.position;
       c->lastRelativeRotation = rel.rotation;
+      c->seenVersion = c->collider->transform().worldVersion();
+      c->seenBodyVersion = bodyVersion;
       relative.push_back(rel);
       middle += rel.position;
     }
@@ -231,6 +235,7 @@ struct WorldOps {
     b.rb->setInterpolationWorldTransform(b.rb->getWorldTransform());
     b.writtenPosition = bp.position;
     b.writtenRotation = bp.rotation;
+    b.seenVersion = bodyVersion;
     b.layer = body.gameObject().layer;
     im.world.addRigidBody(b.rb.get(), GroupOf(b.layer), MaskOf(b.layer));
     if (!body.UseGravity || body.IsKinematic) b.rb->setGravity(btVector3(0, 0, 0));
@@ -479,7 +484,11 @@ void PhysicsWorld::SyncFromScene() {
   for (size_t i = 0; i < im.colliders.size(); ++i) {
     ColliderSlot& s = *im.colliders[i];
     Collider& c = *s.collider;
-    if (s.pendingAttach || c.Shape() != s.desc || c.transform().lossyScale() != s.scale || c.IsTrigger != s.trigger) {
+    const Transform& t = c.transform();
+    // Most colliders never move: an unchanged world version says their pose and scale stand.
+    const uint32_t version = t.worldVersion();
+    const bool moved = version != s.seenVersion;
+    if (s.pendingAttach || c.IsTrigger != s.trigger || (moved && t.lossyScale() != s.scale) || c.Shape() != s.desc) {
       ops.Rebuild(s);
       continue;
     }
@@ -489,6 +498,8 @@ void PhysicsWorld::SyncFromScene() {
         ops.Rebuild(s);
         continue;
       }
+      if (!moved) continue;
+      s.seenVersion = version;
       Pose p = ColliderPose(s);
       if (!SamePose(p, s.lastPosition, s.lastRotation)) {
         s.object->setWorldTransform(MakeTransform(p.position, p.rotation));
@@ -499,6 +510,10 @@ void PhysicsWorld::SyncFromScene() {
     } else if (s.body && &c.gameObject() != &s.body->body->gameObject()) {
       // A child collider moved within its body (an animated part): move the compound child.
       const Transform& bt = s.body->body->transform();
+      const uint32_t bodyVersion = bt.worldVersion();
+      if (!moved && bodyVersion == s.seenBodyVersion) continue;
+      s.seenVersion = version;
+      s.seenBodyVersion = bodyVersion;
       glm::quat inv = glm::inverse(bt.rotation());
       Pose cp = ColliderPose(s);
       glm::vec3 rel = inv * (cp.position - bt.position());
@@ -508,6 +523,8 @@ void PhysicsWorld::SyncFromScene() {
         s.lastRelativeRotation = relRot;
         s.body->compound->updateChildTransform(s.childIndex, MakeTransform(rel - s.body->com, relRot), true);
       }
+    } else {
+      s.seenVersion = version;
     }
   }
   for (auto& bp : im.bodies) {
@@ -518,6 +535,9 @@ void PhysicsWorld::SyncFromScene() {
       RefreshBody(body);
       continue;
     }
+    const uint32_t version = body.transform().worldVersion();
+    if (version == b.seenVersion) continue;
+    b.seenVersion = version;
     Pose p = ObjectPose(body.transform());
     if (SamePose(p, b.writtenPosition, b.writtenRotation)) continue;
     btTransform t = MakeTransform(p.position + p.rotation * b.com, p.rotation);
@@ -546,11 +566,16 @@ void PhysicsWorld::SyncToScene() {
     tr.SetPositionAndRotation(p, r);
     b.writtenPosition = tr.position();
     b.writtenRotation = tr.rotation();
+    // What the body wrote is no change to copy back before the next step.
+    b.seenVersion = tr.worldVersion();
   }
   // Triggers and other followers of a body move with it in the same step.
   for (auto& sp : im.colliders) {
     ColliderSlot& s = *sp;
     if (!s.object || !s.moves || s.character) continue;
+    const uint32_t version = s.collider->transform().worldVersion();
+    if (version == s.seenVersion) continue;
+    s.seenVersion = version;
     Pose p = ColliderPose(s);
     if (SamePose(p, s.lastPosition, s.lastRotation)) continue;
     s.object->setWorldTransform(MakeTransform(p.position, p.rotation));
