@@ -1,7 +1,5 @@
 #include "engine/physics/Collider.h"
 
-#include <typeinfo>
-
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -31,11 +29,13 @@ void Collider::OnDisable() {
 bool Collider::InWorld() const { return slot_ && slot_->shape && (slot_->object || slot_->body); }
 
 Rigidbody* physics_detail::BodyInWorldAbove(const Transform& from) {
-  // Asked for every collider in every step's notices: an exact type test, not a cast of each component.
+  // Asked for every collider in every step's notices: an exact type test by the registered type
+  // (one pointer compare), not a cast or a type_info compare (a string compare) of each component.
+  static const TypeInfo* const kBody = &TypeInfoFor<Rigidbody>();
   for (const Transform* t = &from; t; t = t->parent()) {
     for (const auto& owned : t->gameObject().components()) {
       Component& c = *owned;
-      if (!c.IsAlive() || typeid(c) != typeid(Rigidbody)) continue;
+      if (c.Type() != kBody || !c.IsAlive()) continue;
       auto* b = static_cast<Rigidbody*>(&c);
       if (b->InWorld()) return b;
     }
