@@ -93,8 +93,18 @@ struct LayerFilter : btOverlapFilterCallback {
 };
 
 struct PairState {
+  std::pair<uint64_t, uint64_t> key;  // the joining orders of a and b
   Ref<Collider> a, b;  // a joined the world first
   bool trigger = false;
+};
+
+// One touching contact point found after a step, before the points are grouped into pairs.
+struct TouchPoint {
+  std::pair<uint64_t, uint64_t> key;
+  ColliderSlot* a = nullptr;
+  ColliderSlot* b = nullptr;
+  bool trigger = false;
+  ContactPoint contact;  // normal from b towards a
 };
 
 struct WorldImpl {
@@ -118,7 +128,8 @@ struct WorldImpl {
   uint32_t matrix[kMaxLayers];  // bit j of row i: layers i and j collide
   uint64_t nextOrder = 1;
   float lastDt = 0.02f;
-  std::map<std::pair<uint64_t, uint64_t>, PairState> pairs;  // touching last step
+  std::vector<PairState> pairs;  // touching last step, by key
+  std::vector<TouchPoint> touchPoints;  // this step's, kept to reuse the storage
 
   ColliderSlot* SlotOf(Collider& c);
   // The collider a query or contact reached, from the object and the compound child index.

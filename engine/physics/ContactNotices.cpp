@@ -2,7 +2,9 @@
 // differences become OnTriggerEnter/Stay/Exit and OnCollisionEnter/Exit, pair by pair in the order
 // the colliders joined the world, to every component of both objects (the collider's object first,
 // then its body's object when that is another one).
+#include <algorithm>
 #include <any>
+#include <array>
 #include <string>
 
 #include "engine/physics/BulletBridge.h"
@@ -19,15 +21,11 @@ namespace {
 
 enum class Notice { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
 
-const char* NoticeName(Notice n) {
-  switch (n) {
-    case Notice::TriggerEnter: return "OnTriggerEnter";
-    case Notice::TriggerStay: return "OnTriggerStay";
-    case Notice::TriggerExit: return "OnTriggerExit";
-    case Notice::CollisionEnter: return "OnCollisionEnter";
-    case Notice::CollisionExit: return "OnCollisionExit";
-  }
-  return "";
+// As strings, so looking a method up by its name makes no string each time.
+const std::string& NoticeName(Notice n) {
+  static const std::string names[] = {"OnTriggerEnter", "OnTriggerStay", "OnTriggerExit", "OnCollisionEnter",
+                                      "OnCollisionExit"};
+  return names[static_cast<int>(n)];
 }
 
 // Whether a component hears a notice depends only on its type, so each object remembers its
@@ -75,11 +73,16 @@ void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& o
   const std::vector<Component*>& listeners = ListenersOf(obj, n);
   if (listeners.empty()) return;
   // Receivers may add, remove or destroy anything: walk a snapshot and re-check every handle.
-  std::vector<Ref<Component>> targets;
-  targets.reserve(listeners.size());
-  for (Component* c : listeners) targets.emplace_back(c);
-  for (auto& ref : targets) {
-    Component* c = ref.Get();
+  // Objects seldom have more than a few listeners, so the snapshot usually needs no allocation.
+  constexpr size_t kInline = 4;
+  std::array<Ref<Component>, kInline> few;
+  std::vector<Ref<Component>> many;
+  const size_t count = listeners.size();
+  if (count > kInline) many.resize(count);
+  Ref<Component>* targets = count > kInline ? many.data() : few.data();
+  for (size_t i = 0; i < count; ++i) targets[i] = Ref<Component>(listeners[i]);
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = targets[i].Get();
     if (!c || !other) continue;
     try {
       Call(rt, *c, n, *other.Get(), collision);
@@ -101,13 +104,6 @@ void Notify(Runtime& rt, const Ref<Collider>& self, const Ref<Collider>& other, 
   if (own) NotifyObject(rt, *own, n, other, collision);
   if (bodyObject) NotifyObject(rt, *bodyObject, n, other, collision);
 }
-
-struct Touch {
-  ColliderSlot* a = nullptr;  // joined first
-  ColliderSlot* b = nullptr;
-  bool trigger = false;
-  std::vector<ContactPoint> contacts;  // normals from b towards a
-};
 
 glm::vec3 VelocityOf(const ColliderSlot& s) {
   if (s.body) return s.body->preStepVelocity;
@@ -135,7 +131,8 @@ bool HasDynamicBody(const ColliderSlot& s) { return s.body && !s.body->body->IsK
 
 void PhysicsWorld::SendContactNotices() {
   auto& im = *impl_;
-  std::map<std::pair<uint64_t, uint64_t>, Touch> now;
+  std::vector<TouchPoint>& points = im.touchPoints;
+  points.clear();
   btDispatcher& d = im.dispatcher;
   for (int i = 0; i < d.getNumManifolds(); ++i) {
     const btPersistentManifold* m = d.getManifoldByIndexInternal(i);
@@ -149,17 +146,18 @@ void PhysicsWorld::SendContactNotices() {
       if (p.getDistance() > (trigger ? 0.0f : 0.005f)) continue;
       if (!trigger && !HasDynamicBody(*s0) && !HasDynamicBody(*s1)) continue;
       const bool swap = s1->order < s0->order;
-      ColliderSlot* a = swap ? s1 : s0;
-      ColliderSlot* b = swap ? s0 : s1;
-      Touch& t = now[{a->order, b->order}];
-      t.a = a;
-      t.b = b;
+      TouchPoint& t = points.emplace_back();
+      t.a = swap ? s1 : s0;
+      t.b = swap ? s0 : s1;
+      t.key = {t.a->order, t.b->order};
       t.trigger = trigger;
       glm::vec3 normal = ToGlm(p.m_normalWorldOnB);  // from body1 towards body0
       if (swap) normal = -normal;
-      t.contacts.push_back({ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), normal, p.getDistance()});
+      t.contact = {ToGlm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f), normal, p.getDistance()};
     }
   }
+  // Pairs in key order, each pair's points in the order Bullet gave them.
+  std::stable_sort(points.begin(), points.end(), [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
 
   struct Pending {
     Ref<Collider> a, b;
@@ -168,27 +166,47 @@ void PhysicsWorld::SendContactNotices() {
     Collision forA, forB;
   };
   std::vector<Pending> out;
-  for (auto& [key, t] : now) {
-    auto prev = im.pairs.find(key);
-    const bool isNew = prev == im.pairs.end() || prev->second.trigger != t.trigger;
-    Pending p;
-    p.a = Ref<Collider>(t.a->collider);
-    p.b = Ref<Collider>(t.b->collider);
-    if (t.trigger) {
-      p.n = isNew ? Notice::TriggerEnter : Notice::TriggerStay;
-    } else {
-      if (!isNew) continue;
-      p.n = Notice::CollisionEnter;
-      p.hasCollision = true;
-      p.forA = MakeCollision(*t.b, *t.a, t.contacts, true);
-      p.forB = MakeCollision(*t.a, *t.b, t.contacts, false);
+  std::vector<PairState> next;
+  next.reserve(im.pairs.size() + 4);
+  std::vector<ContactPoint> contacts;
+  std::vector<char> goesOn(im.pairs.size(), 0);
+  // Last step's pairs and this step's are both in key order: one walk finds what began, what
+  // goes on and what ended.
+  size_t prev = 0;
+  for (size_t i = 0; i < points.size();) {
+    size_t end = i + 1;
+    while (end < points.size() && points[end].key == points[i].key) ++end;
+    const TouchPoint& t = points[i];
+    while (prev < im.pairs.size() && im.pairs[prev].key < t.key) ++prev;
+    PairState* before = prev < im.pairs.size() && im.pairs[prev].key == t.key ? &im.pairs[prev] : nullptr;
+    const bool isNew = !before || before->trigger != t.trigger;
+    if (t.trigger || isNew) {
+      Pending& p = out.emplace_back();
+      p.a = Ref<Collider>(t.a->collider);
+      p.b = Ref<Collider>(t.b->collider);
+      if (t.trigger) {
+        p.n = isNew ? Notice::TriggerEnter : Notice::TriggerStay;
+      } else {
+        p.n = Notice::CollisionEnter;
+        p.hasCollision = true;
+        contacts.clear();
+        for (size_t k = i; k < end; ++k) contacts.push_back(points[k].contact);
+        p.forA = MakeCollision(*t.b, *t.a, contacts, true);
+        p.forB = MakeCollision(*t.a, *t.b, contacts, false);
+      }
     }
-    out.push_back(std::move(p));
+    if (isNew) {
+      next.push_back(PairState{t.key, Ref<Collider>(t.a->collider), Ref<Collider>(t.b->collider), t.trigger});
+    } else {
+      goesOn[prev] = 1;
+      next.push_back(std::move(*before));
+    }
+    i = end;
   }
-  for (auto& [key, state] : im.pairs) {
-    auto cur = now.find(key);
-    if (cur != now.end() && cur->second.trigger == state.trigger) continue;
-    Pending p;
+  for (size_t k = 0; k < im.pairs.size(); ++k) {
+    if (goesOn[k]) continue;
+    const PairState& state = im.pairs[k];
+    Pending& p = out.emplace_back();
     p.a = state.a;
     p.b = state.b;
     p.n = state.trigger ? Notice::TriggerExit : Notice::CollisionExit;
@@ -201,10 +219,8 @@ void PhysicsWorld::SendContactNotices() {
       if (cb) p.forA.gameObject = Ref<GameObject>(&cb->gameObject());
       if (ca) p.forB.gameObject = Ref<GameObject>(&ca->gameObject());
     }
-    out.push_back(std::move(p));
   }
-  im.pairs.clear();
-  for (auto& [key, t] : now) im.pairs[key] = PairState{Ref<Collider>(t.a->collider), Ref<Collider>(t.b->collider), t.trigger};
+  im.pairs = std::move(next);
 
   for (auto& p : out) {
     Notify(rt_, p.a, p.b, p.n, p.hasCollision ? &p.forA : nullptr);
@@ -215,15 +231,12 @@ void PhysicsWorld::SendContactNotices() {
 void PhysicsWorld::EndPairsOf(uint64_t order, bool notify) {
   auto& im = *impl_;
   std::vector<std::pair<Ref<Collider>, PairState>> ended;
-  for (auto it = im.pairs.begin(); it != im.pairs.end();) {
-    if (it->first.first == order || it->first.second == order) {
-      const bool leaverIsA = it->first.first == order;
-      ended.emplace_back(leaverIsA ? it->second.b : it->second.a, it->second);
-      it = im.pairs.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::erase_if(im.pairs, [&](const PairState& state) {
+    if (state.key.first != order && state.key.second != order) return false;
+    const bool leaverIsA = state.key.first == order;
+    ended.emplace_back(leaverIsA ? state.b : state.a, state);
+    return true;
+  });
   if (!notify) return;
   for (auto& [survivor, state] : ended) {
     Ref<Collider> leaver = survivor == state.a ? state.b : state.a;

@@ -111,6 +111,53 @@ TEST_F(Notices, TriggerEntersStaysEveryStepAndExitsInTheRightSteps) {
   EXPECT_EQ(ballLines.back(), "B:Exit:volume@23");
 }
 
+TEST_F(Notices, ManyPairsBeginGoOnAndEndInterleavedStepByStep) {
+  // Two balls cross a row of three volumes in opposite directions at different speeds, so pairs
+  // begin and end in different steps while others go on. What each volume hears is worked out
+  // from where the balls are: a ball overlaps a 2-wide volume while its centre is within 1.5.
+  const float volumesX[] = {0.0f, 4.0f, 8.0f};
+  for (int v = 0; v < 3; ++v) {
+    GameObject* volume = Box("volume" + std::to_string(v + 1), {volumesX[v], 0, 0}, glm::vec3(2.0f));
+    volume->GetComponent<BoxCollider>()->SetTrigger(true);
+    Listen(volume, "V" + std::to_string(v + 1));
+  }
+  struct BallPath {
+    float startX, perStep, z;
+  };
+  // Starts chosen so that no step ends within 0.05 of an edge.
+  const BallPath paths[] = {{-3.05f, 0.2f, 0.0f}, {11.07f, -0.3f, 0.5f}};
+  for (int b = 0; b < 2; ++b) {
+    GameObject* ball = Sphere("ball" + std::to_string(b + 1), {paths[b].startX, 0, paths[b].z}, 0.5f);
+    auto* body = ball->AddComponent<Rigidbody>();
+    body->IsKinematic = true;
+    body->ApplySettings();
+    auto* slide = ball->AddComponent<Slide>();
+    slide->PerStep = {paths[b].perStep, 0, 0};
+    if (b == 0) slide->journal = &journal;
+  }
+  constexpr int kSteps = 70;
+  Steps(kSteps);
+
+  auto overlaps = [&](int v, int b, int step) {
+    return std::abs(paths[b].startX + paths[b].perStep * static_cast<float>(step) - volumesX[v]) < 1.5f;
+  };
+  std::vector<std::string> expected;
+  for (int step = 1; step <= kSteps; ++step) {
+    std::vector<std::string> exits;
+    for (int v = 0; v < 3; ++v) {
+      for (int b = 0; b < 2; ++b) {
+        const bool now = overlaps(v, b, step), before = step > 1 && overlaps(v, b, step - 1);
+        const std::string tail = ":ball" + std::to_string(b + 1) + "@" + std::to_string(step);
+        const std::string who = "V" + std::to_string(v + 1);
+        if (now) expected.push_back(who + (before ? ":Stay" : ":Enter") + tail);
+        if (!now && before) exits.push_back(who + ":Exit" + tail);
+      }
+    }
+    expected.insert(expected.end(), exits.begin(), exits.end());
+  }
+  EXPECT_EQ(Only(journal.lines, "V"), expected);
+}
+
 TEST_F(Notices, EveryComponentOfBothObjectsHearsInAStableOrder) {
   GameObject* ball = TriggerAndBall();
   GameObject* volume = rt.Find("volume");
