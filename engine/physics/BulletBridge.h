@@ -18,6 +18,7 @@
 
 namespace eng {
 class Collider;
+class GameObject;
 class Log;
 class Rigidbody;
 class Transform;
@@ -39,32 +40,35 @@ enum SlotKind : int { kColliderSlot = 1, kBodySlot = 2 };
 struct BodySlot;
 
 struct ColliderSlot {
+  // What every step looks at comes first, so the usual check of a still collider reads few lines.
   Collider* collider = nullptr;
-  uint64_t order = 0;  // joining order: the stable order of overlaps and notices
-  ShapeDesc desc;
-  glm::vec3 scale{1.0f};
-  std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btStridingMeshInterface> mesh;  // a mesh shape's triangles (over the two lists below)
-  std::vector<glm::vec3> meshVertices;            // scaled, local to the shape
-  std::vector<int> meshIndices;
-  std::vector<float> heights;                     // a height field's samples (Bullet reads them in place)
-  glm::vec3 shapeOffset{0.0f};                    // world-scaled offset of the shape from Center
+  const Transform* transform = nullptr;  // the collider's, and its object's
+  const GameObject* owner = nullptr;
+  std::unique_ptr<btCollisionShape> shape;  // (declared before the object, so it dies after it)
   std::unique_ptr<btCollisionObject> object;      // own object, when not part of a body's compound
   BodySlot* body = nullptr;                       // the body whose compound holds this shape
-  int childIndex = -1;
+  uint64_t order = 0;  // joining order: the stable order of overlaps and notices
+  // The world versions of the collider's transform (and of its body's, for a compound child) when
+  // the pose below was taken: while they stand, the pose cannot have changed.
+  uint32_t seenVersion = 0;
+  uint32_t seenBodyVersion = 0;
   int layer = 0;
   bool trigger = false;
   bool moves = false;  // follows a body or a character: kinematic rather than static
   bool character = false;
   bool pendingAttach = false;  // lost its body while the scene was torn down; attach on the next step
+  ShapeDesc desc;
+  glm::vec3 scale{1.0f};
+  std::unique_ptr<btStridingMeshInterface> mesh;  // a mesh shape's triangles (over the two lists below)
+  std::vector<glm::vec3> meshVertices;            // scaled, local to the shape
+  std::vector<int> meshIndices;
+  std::vector<float> heights;                     // a height field's samples (Bullet reads them in place)
+  glm::vec3 shapeOffset{0.0f};                    // world-scaled offset of the shape from Center
+  int childIndex = -1;
   glm::vec3 lastPosition{0.0f};
   glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 lastRelative{0.0f};  // pose in the body's frame, for compound children
   glm::quat lastRelativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  // The world versions of the collider's transform (and of its body's, for a compound child) when
-  // the pose above was taken: while they stand, the pose cannot have changed.
-  uint32_t seenVersion = 0;
-  uint32_t seenBodyVersion = 0;
 };
 
 // The ray-cast vehicle of a body with wheels, and what its ray caster hit for each wheel.

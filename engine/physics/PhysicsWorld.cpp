@@ -352,6 +352,8 @@ void PhysicsWorld::Add(Collider& c) {
   if (c.slot_) return;
   auto slot = std::make_unique<ColliderSlot>();
   slot->collider = &c;
+  slot->transform = &c.transform();
+  slot->owner = &c.gameObject();
   slot->character = dynamic_cast<CharacterController*>(&c) != nullptr;
   slot->order = impl_->nextOrder++;
   c.slot_ = slot.get();
@@ -482,9 +484,20 @@ void PhysicsWorld::SyncFromScene() {
   auto& im = *impl_;
   WorldOps ops{*this, im};
   for (size_t i = 0; i < im.colliders.size(); ++i) {
+    const size_t count = im.colliders.size();
+    // Each check below reads the slot, its collider, object and transform, which lie all over the
+    // heap: ask for the ones a few slots ahead early, so their reads overlap rather than queue.
+    constexpr size_t kAhead = 4;
+    if (i + 2 * kAhead < count) __builtin_prefetch(im.colliders[i + 2 * kAhead].get());
+    if (i + kAhead < count) {
+      const ColliderSlot& ahead = *im.colliders[i + kAhead];
+      __builtin_prefetch(ahead.collider);
+      __builtin_prefetch(ahead.transform);
+      __builtin_prefetch(&ahead.owner->layer);
+    }
     ColliderSlot& s = *im.colliders[i];
     Collider& c = *s.collider;
-    const Transform& t = c.transform();
+    const Transform& t = *s.transform;
     // Most colliders never move: an unchanged world version says their pose and scale stand.
     const uint32_t version = t.worldVersion();
     const bool moved = version != s.seenVersion;
@@ -494,7 +507,7 @@ void PhysicsWorld::SyncFromScene() {
     }
     if (!s.shape) continue;
     if (s.object) {
-      if (c.gameObject().layer != s.layer) {
+      if (s.owner->layer != s.layer) {
         ops.Rebuild(s);
         continue;
       }
