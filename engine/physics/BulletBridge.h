@@ -105,6 +105,7 @@ struct PairState {
 // One touching contact point found after a step, before the points are grouped into pairs.
 struct TouchPoint {
   std::pair<uint64_t, uint64_t> key;
+  uint32_t found = 0;  // the order it was found in, which a pair's points keep
   ColliderSlot* a = nullptr;
   ColliderSlot* b = nullptr;
   bool trigger = false;

@@ -150,6 +150,7 @@ void PhysicsWorld::SendContactNotices() {
       t.a = swap ? s1 : s0;
       t.b = swap ? s0 : s1;
       t.key = {t.a->order, t.b->order};
+      t.found = static_cast<uint32_t>(points.size());
       t.trigger = trigger;
       glm::vec3 normal = ToGlm(p.m_normalWorldOnB);  // from body1 towards body0
       if (swap) normal = -normal;
@@ -157,7 +158,10 @@ void PhysicsWorld::SendContactNotices() {
     }
   }
   // Pairs in key order, each pair's points in the order Bullet gave them.
-  std::stable_sort(points.begin(), points.end(), [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
+  // (A sort in place: a stable sort would ask for a buffer every step.)
+  std::sort(points.begin(), points.end(), [](const TouchPoint& x, const TouchPoint& y) {
+    return x.key != y.key ? x.key < y.key : x.found < y.found;
+  });
 
   struct Pending {
     Ref<Collider> a, b;
@@ -166,6 +170,7 @@ void PhysicsWorld::SendContactNotices() {
     Collision forA, forB;
   };
   std::vector<Pending> out;
+  out.reserve(points.size() + im.pairs.size());
   std::vector<PairState> next;
   next.reserve(im.pairs.size() + 4);
   std::vector<ContactPoint> contacts;
