@@ -135,6 +135,8 @@ struct WorldImpl {
   float lastDt = 0.02f;
   std::vector<PairState> pairs;  // touching last step, by key
   std::vector<TouchPoint> touchPoints;  // this step's, kept to reuse the storage
+  std::vector<Rigidbody*> wheelBodies;  // this step's body of each wheel (storage reused)
+  std::vector<WheelCollider*> bodyWheels;  // one body's wheels (storage reused)
 
   ColliderSlot* SlotOf(Collider& c);
   // The collider a query or contact reached, from the object and the compound child index.

@@ -61,12 +61,13 @@ bool SameWheels(const std::vector<WheelCollider*>& a, const std::vector<WheelCol
 void PhysicsWorld::UpdateVehicles(float dt) {
   auto& im = *impl_;
   // Each wheel's body once per step, not once per body.
-  std::vector<Rigidbody*> wheelBodies;
-  wheelBodies.reserve(im.wheels.size());
+  std::vector<Rigidbody*>& wheelBodies = im.wheelBodies;
+  wheelBodies.clear();
   for (WheelCollider* w : im.wheels) wheelBodies.push_back(w->attachedRigidbody());
   for (auto& bp : im.bodies) {
     BodySlot& b = *bp;
-    std::vector<WheelCollider*> wheels;
+    std::vector<WheelCollider*>& wheels = im.bodyWheels;
+    wheels.clear();
     for (size_t i = 0; i < im.wheels.size(); ++i) {
       if (wheelBodies[i] == b.body) wheels.push_back(im.wheels[i]);
     }
