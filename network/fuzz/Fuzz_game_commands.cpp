@@ -36,6 +36,7 @@
 #include "engine/net/MemoryTransport.h"
 #include "engine/net/NetworkIdentity.h"
 #include "engine/net/NetworkSystem.h"
+#include "engine/net/NetTypes.h"
 #include "engine/net/Protocol.h"
 #include "engine/net/Message.h"
 #include "engine/net/NetDeclarations.h"
@@ -401,19 +402,26 @@ struct Arena {
   // An input that changed only shared variables: the host writes back what it had when new, which
   // also puts back the client's copies, and sends again what the client changed on its own.
   bool PutBack() {
-    // Objects the junk spawned on the client go the way the host would take them.
-    std::vector<uint32_t> extra;
+    // Objects the junk spawned on the client go the way the host would take them, and the bodies it
+    // took away come back the way the host sent them.
+    std::vector<uint32_t> extra, missing;
     {
       const std::vector<uint32_t> ids = ShapeOf(*m->client).spawned;
-      std::set_difference(ids.begin(), ids.end(), shape.client.spawned.begin(), shape.client.spawned.end(),
-                          std::back_inserter(extra));
+      const std::vector<uint32_t>& was = shape.client.spawned;
+      std::set_difference(ids.begin(), ids.end(), was.begin(), was.end(), std::back_inserter(extra));
+      std::set_difference(was.begin(), was.end(), ids.begin(), ids.end(), std::back_inserter(missing));
     }
-    if (!extra.empty()) {
+    if (!extra.empty() || !missing.empty()) {
       Writer packet;
       for (uint32_t id : extra) {
         Writer body;
         WriteVarUInt(body, id);
         AppendMessage(packet, MsgType::Destroy, body.Bytes());
+      }
+      for (uint32_t id : missing) {
+        Writer body;
+        if (!SpawnOfHostObject(id, body)) return false;
+        AppendMessage(packet, MsgType::Spawn, body.Bytes());
       }
       m->client->transport->Inject(packet.Bytes());
       m->Step(1);
@@ -460,6 +468,32 @@ struct Arena {
     return Reusable();
   }
   bool Reusable() { return Now() == shape; }
+  // The host's object as it spawns it on the client; false for a scene object, which a client
+  // only finds in its own copy of the scene.
+  bool SpawnOfHostObject(uint32_t netId, Writer& w) {
+    NetworkSystem& host = *m->host->net;
+    NetworkIdentity* id = host.FindIdentity(netId);
+    if (!id || id->sceneId() != 0 || id->assetId().empty()) return false;
+    WriteVarUInt(w, netId);
+    uint8_t flags = 0;
+    if (id->connectionToClient() == m->clientConnection) flags |= kFlagOwned;
+    if (host.PlayerForConnection(m->clientConnection) == &id->gameObject()) flags |= kFlagLocalPlayer;
+    w.WriteU8(flags);
+    w.WriteText(id->assetId(), kMaxNetText);
+    eng::Transform& t = id->gameObject().transform();
+    w.WriteVec3(t.position());
+    w.WriteQuat(t.rotation());
+    const std::vector<NetworkBehaviour*>& parts = id->Behaviours();
+    uint32_t present = 0;
+    for (size_t i = 0; i < parts.size() && i < kMaxSyncedBehaviours; ++i) {
+      if (parts[i] && parts[i]->NetInfo() && !parts[i]->NetInfo()->syncs.empty()) present |= 1u << i;
+    }
+    WriteVarUInt(w, present);
+    for (size_t i = 0; i < parts.size() && i < kMaxSyncedBehaviours; ++i) {
+      if (present & (1u << i)) parts[i]->WriteState(w, host, ~0u);
+    }
+    return !w.Failed();
+  }
   void Forget() {
     m->host->rt.log().Clear();
     m->client->rt.log().Clear();
