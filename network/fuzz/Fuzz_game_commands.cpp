@@ -29,6 +29,7 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include "app/GameTypes.h"
+#include "characters/CharacterLiving.h"
 #include "characters/HumanCharacter.h"
 #include "core/GameManager.h"
 #include "core/Quarnel.h"
@@ -181,9 +182,11 @@ struct Device {
     net = &rt.AddModule<NetworkSystem>(rt);
     rt.AddModule<eng::PhysicsWorld>(rt);
     rt.AddModule<eng::Audio>(rt);
-    // The bodies carry their save link, so its commands and the store behind it are reached too.
+    // The bodies carry their needs and save link, so their commands and the store behind them are
+    // reached too.
     for (const char* name : {kPlayerTemplate, kShooterTemplate}) {
       eng::GameObject* body = rt.templates().Find(name).Get();
+      if (body && !body->GetComponent<game::CharacterLiving>()) body->AddComponent<game::CharacterLiving>();
       if (body && !body->GetComponent<game::CharacterSaveLink>()) body->AddComponent<game::CharacterSaveLink>();
       net->RegisterSpawnable(rt.templates().Find(name));
     }
