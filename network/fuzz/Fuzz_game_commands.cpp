@@ -65,6 +65,7 @@ constexpr int kPort = 7799;
 constexpr uint16_t kHangUp = 0xFFFF;
 constexpr uint16_t kFramePasses = 0xFFFE;
 constexpr size_t kMostPackets = 64;
+constexpr int kMostMarks = 4;  // frames an input may let pass between its packets
 constexpr int kSettleFrames = 3;
 constexpr int kStillFrames = 5;
 constexpr int kPutBackFrames = 12;
@@ -506,6 +507,7 @@ struct Arena {
   std::string Run(bool toHost, const Stream& stream) {
     Device& target = toHost ? *m->host : *m->client;
     bool hungUp = false;
+    int marks = 0;
     for (const auto& [length, bytes] : stream) {
       if (length == kHangUp) {
         target.transport->Disconnect(target.transport->peer());
@@ -513,13 +515,18 @@ struct Arena {
         break;
       }
       if (length == kFramePasses) {
-        m->Step(1);
+        if (marks < kMostMarks) {
+          ++marks;
+          m->Step(1);
+        }
         continue;
       }
       target.transport->Inject(bytes);
     }
     // The packets arrive in the first frame; the answers and the answers to them in the next two.
-    m->Step(1);
+    // Every input runs as many frames (the marks it did not use pass at the end): the code that
+    // runs every frame then counts alike from input to input, and only what the input reached differs.
+    m->Step(1 + kMostMarks - marks);
     if (!m->host->net->active()) return "what arrived stopped the host";
     if (hungUp) {
       // A hang-up is seen on both sides within a few frames.
