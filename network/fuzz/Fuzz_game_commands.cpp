@@ -6,10 +6,12 @@
 // Input: one mode byte (even: the packets reach the HOST as if from the client's connection; odd:
 // they reach the CLIENT as if from its host), then packets, each a little-endian u16 length and that
 // many bytes (the last takes what is left). The packets between two marks arrive in one frame; the
-// length 0xFFFE is such a mark (a frame passes there), 0xFFFF hangs that connection up there.
+// length 0xFFFE is such a mark (a frame passes there; the first four count), 0xFFFF hangs that
+// connection up there.
 //
 // A run depends on its input alone: the match it runs on is new, or one that earlier inputs left as
-// it was when new (VK_FUZZ_FRESH=1 builds one for every input, for looking at a finding).
+// it was when new, or put back so (VK_FUZZ_FRESH=1 builds one for every input, for looking at a
+// finding).
 // VK_FUZZ_WRITE_SEEDS=DIR records what each side of a real match receives, frame by frame.
 #include <algorithm>
 #include <any>
@@ -21,9 +23,9 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <LinearMath/btAlignedAllocator.h>
@@ -35,13 +37,13 @@
 #include "core/Quarnel.h"
 #include "engine/audio/Audio.h"
 #include "engine/net/MemoryTransport.h"
-#include "engine/net/NetworkIdentity.h"
-#include "engine/net/NetworkSystem.h"
-#include "engine/net/NetTypes.h"
-#include "engine/net/Protocol.h"
 #include "engine/net/Message.h"
 #include "engine/net/NetDeclarations.h"
+#include "engine/net/NetTypes.h"
 #include "engine/net/NetworkBehaviour.h"
+#include "engine/net/NetworkIdentity.h"
+#include "engine/net/NetworkSystem.h"
+#include "engine/net/Protocol.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
