@@ -187,6 +187,28 @@ struct EnetTransport::Impl {
     enet_peer_ping_interval(peer, std::clamp<enet_uint32>(timeout / 4, 10, ENET_PEER_PING_INTERVAL));
   }
 
+  // ENet waits for a datagram's answer the round trip it measured when the datagram first went
+  // out (plus four of its deviations), twice as long after every loss. Right after a stalled frame
+  // that first wait is seconds though the link is quick again, so one or two losses hold the
+  // channel for tens of seconds and pass any time-out. Waits are kept to a quarter of the time-out:
+  // a lost datagram is tried again soon enough to get through before the peer would be dropped.
+  // ENet reads the wait only to decide when to resend, and its next check from the oldest one.
+  static void CapResendWaits(ENetPeer* p, enet_uint32 cap) {
+    bool capped = false;
+    for (ENetListIterator it = enet_list_begin(&p->sentReliableCommands); it != enet_list_end(&p->sentReliableCommands);
+         it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > cap) {
+        command->roundTripTimeout = cap;
+        capped = true;
+      }
+    }
+    if (!capped) return;
+    const auto* oldest = reinterpret_cast<const ENetOutgoingCommand*>(enet_list_front(&p->sentReliableCommands));
+    const enet_uint32 due = oldest->sentTime + oldest->roundTripTimeout;
+    if (ENET_TIME_LESS(due, p->nextTimeout)) p->nextTimeout = due;
+  }
+
   // ENet pings only a peer with nothing reliable in flight, and looks at its silence timer only
   // when the oldest datagram in flight is due for a resend. While one datagram is resent (each
   // time twice as late, from a resend time that a stalled frame may have stretched to seconds),
@@ -210,6 +232,7 @@ struct EnetTransport::Impl {
         continue;
       }
       if (enet_list_empty(&p->sentReliableCommands)) continue;  // ENet pings on its own
+      CapResendWaits(p, std::max<enet_uint32>(timeout / 4, 1));
       if (ENET_TIME_DIFFERENCE(now, heard) < p->pingInterval) continue;
       if (s.pinged && ENET_TIME_DIFFERENCE(now, s.lastPing) < p->pingInterval) continue;
       enet_peer_ping(p);

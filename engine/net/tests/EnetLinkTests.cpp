@@ -165,10 +165,11 @@ struct LossCase {
 };
 
 // A reliable message whose first datagram is lost four times running, right after the stalls,
-// costs neither side the link, and arrives whole once a resend gets through, while what the client
-// sends on another channel meanwhile keeps arriving. With ENet's pings held back while data waits
-// and its silence timer restarting at each resend of that one datagram, the link went at the third
-// loss (the third resend wait alone passes the time-out).
+// costs neither side the link and arrives whole once a resend gets through, soon, while what the
+// client sends on another channel meanwhile keeps arriving. Before, the first resend wait was taken
+// from the stalled round trips (seconds) and doubled at each loss, ENet's pings were held back while
+// data waited and its silence timer restarted at each resend: the link went at the third loss,
+// whose wait alone passed the time-out.
 TEST(EnetLink, AReliableDatagramLostFourTimesRunningAfterStalledFramesCostsNoLink) {
   const LossCase cases[] = {{"a quiet client, a short message", 200, false},
                             {"a client that keeps talking, a message of three datagrams", 3000, true}};
@@ -208,7 +209,9 @@ TEST(EnetLink, AReliableDatagramLostFourTimesRunningAfterStalledFramesCostsNoLin
     }
     if (link.Dropped()) continue;
     EXPECT_EQ(losses, 4);
-    ASSERT_GT(headArrivedAfter, 10000u) << "the resends took longer than the time-out, so the link was at stake";
+    // Each resend within a quarter of the time-out, though the first wait was seconds and doubles.
+    const auto quarter = static_cast<enet_uint32>(link.client.t->Settings().timeoutSeconds * 250.0);
+    EXPECT_LE(headArrivedAfter, 4 * quarter + 250);
     std::vector<Got> got = link.host.Received();
     auto it = std::find_if(got.begin(), got.end(), [](const Got& g) { return g.channel == 1; });
     ASSERT_NE(it, got.end());
