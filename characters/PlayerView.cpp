@@ -1,5 +1,7 @@
 #include "characters/PlayerView.h"
 
+#include <algorithm>
+
 #include "characters/CharacterSystem.h"
 #include "characters/FPSCamera.h"
 #include "engine/render/MeshRenderer.h"
@@ -13,25 +15,42 @@ void PlayerView::Awake() {
   if (!FPSCamera) FPSCamera = gameObject().GetComponentInChildren<game::FPSCamera>(true);
 }
 
-namespace {
-
-// A copy on a point that hides it (the body's copy of the item in the hands) stays hidden.
-bool HiddenByPoint(eng::Transform* t) {
-  for (; t; t = t->parent()) {
-    if (auto* point = t->gameObject().GetComponent<ItemSticker>(); point && !point->IsVisible) return true;
+bool PlayerView::PartsStale() const {
+  if (gatheredAt_ != runtime().HierarchyVersion() || gatheredFrom_.size() != PlayerObjects.size()) return true;
+  for (size_t i = 0; i < PlayerObjects.size(); ++i) {
+    if (PlayerObjects[i].Get() != gatheredFrom_[i]) return true;
+  }
+  for (const PointSeen& seen : points_) {
+    if (seen.point->IsVisible != seen.visible) return true;
   }
   return false;
 }
 
-}  // namespace
-
-void PlayerView::ShowAll(bool shown) {
+void PlayerView::GatherParts() {
+  parts_.clear();
+  points_.clear();
+  gatheredFrom_.clear();
+  gatheredAt_ = runtime().HierarchyVersion();
   for (const auto& obj : PlayerObjects) {
+    gatheredFrom_.push_back(obj.Get());
     if (!obj) continue;
     for (eng::Renderer* r : obj->GetComponentsInChildren<eng::Renderer>(true)) {
-      r->SetEnabled(shown && !HiddenByPoint(&r->transform()));
+      bool hidden = false;
+      for (eng::Transform* t = &r->transform(); t; t = t->parent()) {
+        ItemSticker* point = t->gameObject().GetComponent<ItemSticker>();
+        if (!point) continue;
+        const bool known = std::any_of(points_.begin(), points_.end(), [&](const PointSeen& p) { return p.point == point; });
+        if (!known) points_.push_back({point, point->IsVisible});
+        hidden = hidden || !point->IsVisible;
+      }
+      parts_.push_back({r, hidden});
     }
   }
+}
+
+void PlayerView::ShowAll(bool shown) {
+  if (PartsStale()) GatherParts();
+  for (const Part& part : parts_) part.renderer->SetEnabled(shown && !part.hiddenByPoint);
 }
 
 void PlayerView::LateUpdate() {

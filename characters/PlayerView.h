@@ -6,10 +6,15 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Types.h"
 
+namespace eng {
+class Renderer;
+}
+
 namespace game {
 
 class CharacterSystem;
 class FPSCamera;
+class ItemSticker;
 
 class PlayerView : public eng::Behaviour {
  public:
@@ -30,6 +35,23 @@ class PlayerView : public eng::Behaviour {
 
  private:
   void ShowAll(bool shown);
+  // The renderers under PlayerObjects, gathered again only when the tree changed or a point above
+  // one of them was shown or hidden.
+  bool PartsStale() const;
+  void GatherParts();
+
+  struct Part {
+    eng::Renderer* renderer;
+    bool hiddenByPoint;  // a copy on a point that hides it (the body's copy of the item in the hands)
+  };
+  struct PointSeen {
+    ItemSticker* point;
+    bool visible;
+  };
+  std::vector<Part> parts_;
+  std::vector<PointSeen> points_;          // every point above a part, as it was when gathered
+  std::vector<eng::GameObject*> gatheredFrom_;
+  uint64_t gatheredAt_ = ~uint64_t{0};     // the runtime's hierarchy version then
 };
 
 }  // namespace game

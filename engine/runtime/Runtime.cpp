@@ -282,6 +282,7 @@ void Runtime::OnObjectActiveChanged(GameObject& obj, bool nowActive) {
 
 void Runtime::OnComponentAdded(Component& c) {
   c.creationOrder_ = nextCreationOrder_++;
+  ++hierarchyVersion_;
   ComponentsChanged(*c.owner_);
   if (!c.owner_->registered_ || !c.owner_->activeInHierarchy_) return;
   Scope scope(*this);
@@ -475,6 +476,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
   GameObject& obj = *c.owner_;
   c.destroyed_ = true;  // before the notices, so one that destroys it again is a no-op
+  ++hierarchyVersion_;
   if (c.IsBehaviour()) {
     auto& b = static_cast<Behaviour&>(c);
     if (c.enabledCalled_) {
@@ -500,6 +502,7 @@ void Runtime::DestroyComponentNow(Component& c) {
 void Runtime::DestroyObjectNow(GameObject& obj) {
   if (obj.destroyed_ || obj.destroying_) return;
   obj.destroying_ = true;
+  ++hierarchyVersion_;
   // Children first are told last: notices go parent first, like the engine always has.
   if (obj.activeInHierarchy_) {
     obj.activeInHierarchy_ = false;

@@ -108,6 +108,10 @@ class Runtime {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t ObjectCount() const;
+  // Moves on whenever any object gains or loses a component, is destroyed or changes its parent, so
+  // a list gathered from a tree stays good while it stands still.
+  uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+  void HierarchyChanged() { ++hierarchyVersion_; }
 
   // Timed routines, owned by a behaviour.
   RoutineId StartRoutine(Behaviour& owner, Routine routine);
@@ -237,6 +241,7 @@ class Runtime {
   RoutineId nextRoutineId_ = 1;
   uint64_t nextCreationOrder_ = 1;
   uint64_t scanEpoch_ = 0;  // bumped when an object already read gains or loses a component
+  uint64_t hierarchyVersion_ = 0;
   mutable std::unordered_map<std::type_index, TypeScan> scans_;
   bool needsCompaction_ = false;
   int guiPass_ = -1;

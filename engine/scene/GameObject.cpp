@@ -80,15 +80,20 @@ Component* GameObject::GetComponentByName(const std::string& typeName) const {
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
-  RefreshActiveInHierarchy();
+  UpdateActiveInHierarchy();
 }
 
 void GameObject::RefreshActiveInHierarchy() {
+  runtime_->HierarchyChanged();
+  UpdateActiveInHierarchy();
+}
+
+void GameObject::UpdateActiveInHierarchy() {
   Transform* p = transform_->parent();
   bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_) && !destroyed_;
   if (!registered_) {
     activeInHierarchy_ = now;
-    for (Transform* child : transform_->children()) child->gameObject().RefreshActiveInHierarchy();
+    for (Transform* child : transform_->children()) child->gameObject().UpdateActiveInHierarchy();
     return;
   }
   if (now == activeInHierarchy_) return;
@@ -96,11 +101,11 @@ void GameObject::RefreshActiveInHierarchy() {
   if (now) {
     runtime_->OnObjectActiveChanged(*this, true);
     for (Transform* child : std::vector<Transform*>(transform_->children())) {
-      child->gameObject().RefreshActiveInHierarchy();
+      child->gameObject().UpdateActiveInHierarchy();
     }
   } else {
     for (Transform* child : std::vector<Transform*>(transform_->children())) {
-      child->gameObject().RefreshActiveInHierarchy();
+      child->gameObject().UpdateActiveInHierarchy();
     }
     runtime_->OnObjectActiveChanged(*this, false);
   }

@@ -62,7 +62,7 @@ class GameObject final : public Object {
   void SendMessageUpwards(const std::string& message, const std::any& arg = {});
   void BroadcastMessage(const std::string& message, const std::any& arg = {});
 
-  // Internal: keeps the cached activeInHierarchy in step with the tree.
+  // Internal: the object's parent changed; keeps the cached activeInHierarchy in step with the tree.
   void RefreshActiveInHierarchy();
   // Internal: the components (in order) for which handles() holds, remembered per key until a
   // component joins or leaves, so a dispatcher sent every step need not test each one again.
@@ -77,6 +77,7 @@ class GameObject final : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
   void ForgetHandlers() { handlers_.clear(); }
+  void UpdateActiveInHierarchy();
 
   Runtime* runtime_;
   Transform* transform_ = nullptr;

@@ -196,6 +196,39 @@ TEST(Objects, TransformTreeKeepsWorldPoseWhenReparenting) {
   EXPECT_NEAR(glm::distance(p, glm::vec3(1, 2, 3)), 0.0f, 1e-5f);
 }
 
+// Lists gathered from a tree are kept while the hierarchy version stands: it must move on for every
+// change of what a tree holds, and stand for what leaves the tree as it is.
+TEST(Objects, TheHierarchyVersionMovesOnForEveryChangeOfATreeAndOnlyThen) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  GameObject* root = rt.CreateObject("Root");
+  GameObject* child = rt.CreateObject("Child", &root->transform());
+  GameObject* other = rt.CreateObject("Other");
+  rt.Step(0.02f);
+  Health* added = nullptr;
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"a component added", [&] { added = child->AddComponent<Health>(); }, true},
+      {"a frame", [&] { rt.Step(0.02f); }, false},
+      {"moved and turned", [&] { child->transform().SetPositionAndRotation({1, 2, 3}, math::Euler(0, 30, 0)); }, false},
+      {"deactivated and activated", [&] { root->SetActive(false); root->SetActive(true); }, false},
+      {"a new parent", [&] { child->transform().SetParent(&other->transform()); }, true},
+      {"the same parent again", [&] { child->transform().SetParent(&other->transform()); }, false},
+      {"a component destroyed at the frame's end", [&] { rt.Destroy(added); rt.Step(0.02f); }, true},
+      {"an object destroyed at once", [&] { rt.DestroyImmediate(child); }, true},
+      {"an object made", [&] { rt.CreateObject("Late"); }, true},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = rt.HierarchyVersion();
+    c.make();
+    EXPECT_EQ(rt.HierarchyVersion() != before, c.moves) << c.change;
+  }
+}
+
 TEST(Objects, NonFiniteTransformValuesAreRefusedWithALogLine) {
   Runtime rt;
   GameObject* parent = rt.CreateObject("parent");
