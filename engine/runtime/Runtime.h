@@ -172,6 +172,9 @@ class Runtime {
   void MarkSceneLoaded();
   void OnObjectActiveChanged(GameObject& obj, bool nowActive);
   void OnComponentAdded(Component& c);
+  void OnTagChanged(const GameObject& obj) {
+    if (obj.tagRead_) ++tagEpoch_;
+  }
   void OnBehaviourEnabledChanged(Behaviour& b, bool nowEnabled);
 
  private:
@@ -217,6 +220,14 @@ class Runtime {
     return dynamic_cast<T*>(c);
   }
   const TypeScan& ScanFor(std::type_index type, void* (*cast)(Component*)) const;
+  // The registered objects of one tag, in creation order, kept the same way as the type lists; an
+  // object already read that changes its tag starts every tag list again.
+  struct TagScan {
+    uint64_t epoch = ~uint64_t{0};
+    size_t objectsRead = 0;
+    std::vector<GameObject*> hits;
+  };
+  const TagScan& ScanForTag(const std::string& tag) const;
   void ComponentsChanged(const GameObject& obj) {
     if (obj.scanned_) ++scanEpoch_;
   }
@@ -243,6 +254,8 @@ class Runtime {
   uint64_t scanEpoch_ = 0;  // bumped when an object already read gains or loses a component
   uint64_t hierarchyVersion_ = 0;
   mutable std::unordered_map<std::type_index, TypeScan> scans_;
+  uint64_t tagEpoch_ = 0;
+  mutable std::unordered_map<std::string, TagScan> tagScans_;
   bool needsCompaction_ = false;
   int guiPass_ = -1;
 

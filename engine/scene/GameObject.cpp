@@ -1,6 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include <atomic>
+#include <ostream>
 
 #include "engine/runtime/Runtime.h"
 
@@ -12,6 +13,15 @@ std::atomic<uint64_t> gNextInstanceId{1};
 
 Object::Object() : life_(std::make_shared<LifeToken>(LifeToken{this})), instanceId_(gNextInstanceId++) {}
 Object::~Object() { life_->target = nullptr; }
+
+ObjectTag& ObjectTag::operator=(std::string value) {
+  if (value == value_) return *this;
+  value_ = std::move(value);
+  owner_->runtime().OnTagChanged(*owner_);
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const ObjectTag& tag) { return out << tag.value_; }
 
 Transform& Component::transform() const { return owner_->transform(); }
 Runtime& Component::runtime() const { return owner_->runtime(); }

@@ -104,6 +104,52 @@ TEST(Objects, FindByNameTagAndTypeInCreationOrder) {
   EXPECT_EQ(c->GetComponentInChildren<Health>(true), h3);
 }
 
+// The tag finders keep a list per tag: whatever happens to the objects after the lists were read
+// (a tag set or changed, an object made, destroyed or switched off), they find what a walk over
+// every object finds, in the same order.
+TEST(Objects, TagFindersFollowTagsChangedAfterTheyWereRead) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  auto walk = [&](const std::string& tag) {
+    std::vector<GameObject*> out;
+    for (const auto& obj : rt.objects()) {
+      if (obj->IsAlive() && obj->activeInHierarchy() && obj->tag == tag) out.push_back(obj.get());
+    }
+    return out;
+  };
+  GameObject* a = rt.CreateObject("A");
+  GameObject* b = rt.CreateObject("B");
+  b->tag = "Enemy";
+  GameObject* c = rt.CreateObject("C");
+  GameObject* d = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Step> steps = {
+      {"as made", [] {}},
+      {"an object already read takes the tag", [&] { c->tag = "Enemy"; }},
+      {"an older one takes it too", [&] { a->tag = "Enemy"; }},
+      {"one changes to another tag", [&] { b->tag = "Player"; }},
+      {"one made with the tag", [&] { (d = rt.CreateObject("D"))->tag = "Enemy"; }},
+      {"one switched off", [&] { a->SetActive(false); }},
+      {"one destroyed at the frame's end", [&] { rt.Destroy(c); rt.Step(0.02f); }},
+      {"one switched on again", [&] { a->SetActive(true); }},
+      {"one set to the tag it has", [&] { d->tag = "Enemy"; }},
+      {"one back to no tag", [&] { b->tag = "Untagged"; }},
+  };
+  for (const Step& step : steps) {
+    step.make();
+    for (const std::string tag : {"Enemy", "Player", "Untagged"}) {
+      const std::vector<GameObject*> expected = walk(tag);
+      EXPECT_EQ(rt.FindGameObjectsWithTag(tag), expected) << step.what << ", tag " << tag;
+      EXPECT_EQ(rt.FindWithTag(tag), expected.empty() ? nullptr : expected.front()) << step.what << ", tag " << tag;
+    }
+  }
+  EXPECT_EQ(rt.FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{a, d}));
+  EXPECT_EQ(b->tag, "Untagged");
+}
+
 TEST(Objects, MessagesReachEveryReceiverAndNoneIsNeeded) {
   RegisterType<Health>();
   Runtime rt;
