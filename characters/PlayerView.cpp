@@ -16,12 +16,22 @@ void PlayerView::Awake() {
 }
 
 bool PlayerView::PartsStale() const {
-  if (gatheredAt_ != runtime().HierarchyVersion() || gatheredFrom_.size() != PlayerObjects.size()) return true;
+  if (!gathered_ || roots_.size() != PlayerObjects.size()) return true;
   for (size_t i = 0; i < PlayerObjects.size(); ++i) {
-    if (PlayerObjects[i].Get() != gatheredFrom_[i]) return true;
+    eng::GameObject* obj = PlayerObjects[i].Get();
+    if (obj != roots_[i].object || (obj && obj->SubtreeVersion() != roots_[i].version)) return true;
+  }
+  // A part moved out of its tree stamps only the tree it joined.
+  for (const Part& part : parts_) {
+    const eng::Renderer* r = part.renderer.Get();
+    if (!r) return true;
+    const eng::Transform* t = &r->transform();
+    while (t && t != part.root) t = t->parent();
+    if (!t) return true;
   }
   for (const PointSeen& seen : points_) {
-    if (seen.point->IsVisible != seen.visible) return true;
+    const ItemSticker* point = seen.point.Get();
+    if (!point || point->IsVisible != seen.visible) return true;
   }
   return false;
 }
@@ -29,28 +39,28 @@ bool PlayerView::PartsStale() const {
 void PlayerView::GatherParts() {
   parts_.clear();
   points_.clear();
-  gatheredFrom_.clear();
-  gatheredAt_ = runtime().HierarchyVersion();
+  roots_.clear();
+  gathered_ = true;
   for (const auto& obj : PlayerObjects) {
-    gatheredFrom_.push_back(obj.Get());
+    roots_.push_back({obj.Get(), obj ? obj->SubtreeVersion() : 0});
     if (!obj) continue;
     for (eng::Renderer* r : obj->GetComponentsInChildren<eng::Renderer>(true)) {
       bool hidden = false;
       for (eng::Transform* t = &r->transform(); t; t = t->parent()) {
         ItemSticker* point = t->gameObject().GetComponent<ItemSticker>();
         if (!point) continue;
-        const bool known = std::any_of(points_.begin(), points_.end(), [&](const PointSeen& p) { return p.point == point; });
-        if (!known) points_.push_back({point, point->IsVisible});
+        const bool known = std::any_of(points_.begin(), points_.end(), [&](const PointSeen& p) { return p.point.Get() == point; });
+        if (!known) points_.push_back({eng::Ref<ItemSticker>(point), point->IsVisible});
         hidden = hidden || !point->IsVisible;
       }
-      parts_.push_back({r, hidden});
+      parts_.push_back({eng::Ref<eng::Renderer>(r), &obj->transform(), hidden});
     }
   }
 }
 
 void PlayerView::ShowAll(bool shown) {
   if (PartsStale()) GatherParts();
-  for (const Part& part : parts_) part.renderer->SetEnabled(shown && !part.hiddenByPoint);
+  for (const Part& part : parts_) part.renderer.Get()->SetEnabled(shown && !part.hiddenByPoint);
 }
 
 void PlayerView::LateUpdate() {

@@ -35,23 +35,28 @@ class PlayerView : public eng::Behaviour {
 
  private:
   void ShowAll(bool shown);
-  // The renderers under PlayerObjects, gathered again only when the tree changed or a point above
-  // one of them was shown or hidden.
+  // The renderers under PlayerObjects, gathered again only when something changed in their trees,
+  // a part left its tree, or a point above one of them was shown or hidden.
   bool PartsStale() const;
   void GatherParts();
 
   struct Part {
-    eng::Renderer* renderer;
-    bool hiddenByPoint;  // a copy on a point that hides it (the body's copy of the item in the hands)
+    eng::Ref<eng::Renderer> renderer;
+    const eng::Transform* root;  // the transform of the PlayerObjects entry it was found under
+    bool hiddenByPoint;          // a copy on a point that hides it (the body's copy of the item in the hands)
   };
   struct PointSeen {
-    ItemSticker* point;
+    eng::Ref<ItemSticker> point;
     bool visible;
   };
+  struct RootSeen {
+    eng::GameObject* object;
+    uint64_t version;  // its SubtreeVersion then
+  };
   std::vector<Part> parts_;
-  std::vector<PointSeen> points_;          // every point above a part, as it was when gathered
-  std::vector<eng::GameObject*> gatheredFrom_;
-  uint64_t gatheredAt_ = ~uint64_t{0};     // the runtime's hierarchy version then
+  std::vector<PointSeen> points_;  // every point above a part, as it was when gathered
+  std::vector<RootSeen> roots_;    // PlayerObjects as they were when gathered
+  bool gathered_ = false;
 };
 
 }  // namespace game

@@ -300,9 +300,14 @@ void Runtime::OnObjectActiveChanged(GameObject& obj, bool nowActive) {
   }
 }
 
+void Runtime::HierarchyChanged(GameObject& at) {
+  ++hierarchyVersion_;
+  for (Transform* t = &at.transform(); t; t = t->parent()) t->gameObject().subtreeVersion_ = hierarchyVersion_;
+}
+
 void Runtime::OnComponentAdded(Component& c) {
   c.creationOrder_ = nextCreationOrder_++;
-  ++hierarchyVersion_;
+  HierarchyChanged(*c.owner_);
   ComponentsChanged(*c.owner_);
   if (!c.owner_->registered_ || !c.owner_->activeInHierarchy_) return;
   Scope scope(*this);
@@ -496,7 +501,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
   GameObject& obj = *c.owner_;
   c.destroyed_ = true;  // before the notices, so one that destroys it again is a no-op
-  ++hierarchyVersion_;
+  HierarchyChanged(obj);
   if (c.IsBehaviour()) {
     auto& b = static_cast<Behaviour&>(c);
     if (c.enabledCalled_) {
@@ -522,7 +527,7 @@ void Runtime::DestroyComponentNow(Component& c) {
 void Runtime::DestroyObjectNow(GameObject& obj) {
   if (obj.destroyed_ || obj.destroying_) return;
   obj.destroying_ = true;
-  ++hierarchyVersion_;
+  HierarchyChanged(obj);
   // Children first are told last: notices go parent first, like the engine always has.
   if (obj.activeInHierarchy_) {
     obj.activeInHierarchy_ = false;

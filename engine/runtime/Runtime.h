@@ -109,9 +109,11 @@ class Runtime {
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t ObjectCount() const;
   // Moves on whenever any object gains or loses a component, is destroyed or changes its parent, so
-  // a list gathered from a tree stays good while it stands still.
+  // a list gathered from a tree stays good while it stands still. The change is also stamped on
+  // the object and each of its parents (GameObject::SubtreeVersion); an object that leaves a tree
+  // stamps only the tree it joins.
   uint64_t HierarchyVersion() const { return hierarchyVersion_; }
-  void HierarchyChanged() { ++hierarchyVersion_; }
+  void HierarchyChanged(GameObject& at);
 
   // Timed routines, owned by a behaviour.
   RoutineId StartRoutine(Behaviour& owner, Routine routine);

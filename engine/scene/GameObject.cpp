@@ -94,7 +94,7 @@ void GameObject::SetActive(bool on) {
 }
 
 void GameObject::RefreshActiveInHierarchy() {
-  runtime_->HierarchyChanged();
+  runtime_->HierarchyChanged(*this);
   UpdateActiveInHierarchy();
 }
 

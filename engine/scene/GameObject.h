@@ -85,6 +85,10 @@ class GameObject final : public Object {
   void SendMessageUpwards(const std::string& message, const std::any& arg = {});
   void BroadcastMessage(const std::string& message, const std::any& arg = {});
 
+  // The runtime's hierarchy version at the last change within this object's tree: a component
+  // added or destroyed, an object destroyed or joining it (Runtime::HierarchyVersion).
+  uint64_t SubtreeVersion() const { return subtreeVersion_; }
+
   // Internal: the object's parent changed; keeps the cached activeInHierarchy in step with the tree.
   void RefreshActiveInHierarchy();
   // Internal: the components (in order) for which handles() holds, remembered per key until a
@@ -116,6 +120,7 @@ class GameObject final : public Object {
   mutable bool scanned_ = false;  // the runtime's finders have read its components
   mutable bool tagRead_ = false;  // the runtime's tag lists have read its tag
   uint64_t creationOrder_ = 0;
+  uint64_t subtreeVersion_ = 0;
   struct HandlerList {
     const void* key;
     std::vector<Component*> components;

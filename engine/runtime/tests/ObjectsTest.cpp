@@ -243,7 +243,8 @@ TEST(Objects, TransformTreeKeepsWorldPoseWhenReparenting) {
 }
 
 // Lists gathered from a tree are kept while the hierarchy version stands: it must move on for every
-// change of what a tree holds, and stand for what leaves the tree as it is.
+// change of what a tree holds, stamped on the tree that changed, and stand for what leaves the
+// trees as they are.
 TEST(Objects, TheHierarchyVersionMovesOnForEveryChangeOfATreeAndOnlyThen) {
   Runtime rt;
   Runtime::Scope scope(rt);
@@ -255,23 +256,33 @@ TEST(Objects, TheHierarchyVersionMovesOnForEveryChangeOfATreeAndOnlyThen) {
   struct Case {
     const char* change;
     std::function<void()> make;
-    bool moves;
+    GameObject* changedTree;  // null: nothing changed
   };
   const std::vector<Case> cases = {
-      {"a component added", [&] { added = child->AddComponent<Health>(); }, true},
-      {"a frame", [&] { rt.Step(0.02f); }, false},
-      {"moved and turned", [&] { child->transform().SetPositionAndRotation({1, 2, 3}, math::Euler(0, 30, 0)); }, false},
-      {"deactivated and activated", [&] { root->SetActive(false); root->SetActive(true); }, false},
-      {"a new parent", [&] { child->transform().SetParent(&other->transform()); }, true},
-      {"the same parent again", [&] { child->transform().SetParent(&other->transform()); }, false},
-      {"a component destroyed at the frame's end", [&] { rt.Destroy(added); rt.Step(0.02f); }, true},
-      {"an object destroyed at once", [&] { rt.DestroyImmediate(child); }, true},
-      {"an object made", [&] { rt.CreateObject("Late"); }, true},
+      {"a component added", [&] { added = child->AddComponent<Health>(); }, root},
+      {"a frame", [&] { rt.Step(0.02f); }, nullptr},
+      {"moved and turned", [&] { child->transform().SetPositionAndRotation({1, 2, 3}, math::Euler(0, 30, 0)); }, nullptr},
+      {"deactivated and activated", [&] { root->SetActive(false); root->SetActive(true); }, nullptr},
+      {"a new parent", [&] { child->transform().SetParent(&other->transform()); }, other},
+      {"the same parent again", [&] { child->transform().SetParent(&other->transform()); }, nullptr},
+      {"a component destroyed at the frame's end", [&] { rt.Destroy(added); rt.Step(0.02f); }, other},
+      {"a component added to another tree", [&] { root->AddComponent<Health>(); }, root},
+      {"an object destroyed at once", [&] { rt.DestroyImmediate(child); }, other},
+      {"an object made under another", [&] { rt.CreateObject("Late", &root->transform()); }, root},
   };
   for (const Case& c : cases) {
     const uint64_t before = rt.HierarchyVersion();
+    const uint64_t rootBefore = root->SubtreeVersion(), otherBefore = other->SubtreeVersion();
     c.make();
-    EXPECT_EQ(rt.HierarchyVersion() != before, c.moves) << c.change;
+    EXPECT_EQ(rt.HierarchyVersion() != before, c.changedTree != nullptr) << c.change;
+    if (c.changedTree) {
+      EXPECT_EQ(c.changedTree->SubtreeVersion(), rt.HierarchyVersion()) << c.change;
+      GameObject* untouched = c.changedTree == root ? other : root;
+      EXPECT_EQ(untouched->SubtreeVersion(), untouched == root ? rootBefore : otherBefore) << c.change;
+    } else {
+      EXPECT_EQ(root->SubtreeVersion(), rootBefore) << c.change;
+      EXPECT_EQ(other->SubtreeVersion(), otherBefore) << c.change;
+    }
   }
 }
 
