@@ -38,7 +38,7 @@ void UseLossyNetwork(eng::Runtime& rt, const eng::net::LossSettings& loss) {
 }
 
 std::vector<pid_t> StartBots(const std::string& exe, int count, int port, const std::string& userDir, uint64_t seed,
-                             const std::vector<std::string>& extra) {
+                             const std::vector<std::string>& extra, uint64_t netSeed) {
   std::vector<pid_t> bots;
   for (int i = 0; i < count; ++i) {
     const std::string folder = userDir + "/bot-" + std::to_string(i + 1);
@@ -47,6 +47,7 @@ std::vector<pid_t> StartBots(const std::string& exe, int count, int port, const 
     std::vector<std::string> args = {exe,          "--headless", "--bot", "--join", "127.0.0.1:" + std::to_string(port),
                                      "--user-dir", folder,       "--bot-seed", std::to_string(seed + 1 + i)};
     args.insert(args.end(), extra.begin(), extra.end());
+    if (netSeed != 0) args.insert(args.end(), {"--net-seed", std::to_string(netSeed * 100 + 1 + i)});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -20,10 +20,11 @@ namespace app {
 void UseLossyNetwork(eng::Runtime& rt, const eng::net::LossSettings& loss);
 
 // Starts `count` bot processes of this executable joining 127.0.0.1:port, each with its own user
-// folder under `userDir`, seed `seed + i` and the given extra arguments. They are stopped (SIGTERM,
-// then waited for) by StopBots.
+// folder under `userDir`, seed `seed + i` and the given extra arguments. On a spoiled network
+// (`netSeed` non-zero) bot i loses its own datagrams: `--net-seed netSeed * 100 + i`, as the soak
+// script seeds its bots. They are stopped (SIGTERM, then waited for) by StopBots.
 std::vector<pid_t> StartBots(const std::string& exe, int count, int port, const std::string& userDir, uint64_t seed,
-                             const std::vector<std::string>& extra);
+                             const std::vector<std::string>& extra, uint64_t netSeed = 0);
 void StopBots(std::vector<pid_t>& bots);
 
 // Every `everySeconds` of the wall clock (at its multiples, so all processes of a run write

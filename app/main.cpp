@@ -297,7 +297,8 @@ int main(int argc, char** argv) {
                                  std::to_string(loss.jitterPolls)});
     }
     const int hostPort = port > 0 ? port : 7777;
-    botProcesses = app::StartBots(std::filesystem::absolute(argv[0]).string(), bots, hostPort, folder, botSeed, extra);
+    botProcesses = app::StartBots(std::filesystem::absolute(argv[0]).string(), bots, hostPort, folder, botSeed, extra,
+                                  loss.Any() ? loss.seed : 0);
   }
 
   auto last = std::chrono::steady_clock::now();

@@ -11,7 +11,8 @@
 #   scripts/soak.sh --minutes 3 --kill-host 4    # the host SIGKILLed 4 times while it saves, restarted
 #
 # Options: --minutes M | --seconds S, --bots N (8), --port P (7790), --build DIR (build),
-# --out DIR (a new temporary folder), --seed N (1). Everything stays on 127.0.0.1.
+# --out DIR (a new temporary folder), --seed N (1; the bots' play and every process's network seed
+# derive from it, listed at the start and in seeds.txt). Everything stays on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=120 bots=8 port=7790 build=build out="" seed=1
@@ -38,14 +39,21 @@ exe="$build/bin/varnoketh"
 [ -x "$exe" ] || { echo "soak: no $exe (build first)" >&2; exit 2; }
 [ -n "$out" ] || out=$(mktemp -d /tmp/varnoketh-soak.XXXXXX)
 mkdir -p "$out"
-net=(--net-loss "$loss" --net-reorder "$reorder" --net-delay "$delay" --net-jitter "$jitter" --net-seed "$seed")
+net=(--net-loss "$loss" --net-reorder "$reorder" --net-delay "$delay" --net-jitter "$jitter")
+# Each process spoils its own way: its network seed comes from the run's seed and its place, so no
+# two bots lose the same datagrams at the same counts.
+net_seed() { echo $(( seed * 100 + $1 )); }
 echo "== soak: $bots bots, ${seconds}s, port $port, loss $loss reorder $reorder delay $delay jitter $jitter, in $out"
+seeds="network seeds: host $(net_seed 0)"
+for i in $(seq 1 "$bots"); do seeds+=", bot-$i $(net_seed "$i")"; done
+echo "== $seeds"
+echo "$seeds" >"$out/seeds.txt"
 
 host_pid=0
 start_host() {
   mkdir -p "$out/host"
   "$exe" --headless --host --port "$port" --max-players $(( bots + 1 )) --user-dir "$out/host" --report "$out/host.jsonl" \
-    --log-level warning "${net[@]}" >>"$out/host.log" 2>&1 &
+    --log-level warning "${net[@]}" --net-seed "$(net_seed 0)" >>"$out/host.log" 2>&1 &
   host_pid=$!
   echo "$host_pid" >>"$out/host.pids"
 }
@@ -54,7 +62,7 @@ start_bot() {
   local i=$1
   mkdir -p "$out/bot-$i"
   "$exe" --headless --bot --bot-seed $(( seed * 100 + i )) --join "127.0.0.1:$port" --user-dir "$out/bot-$i" \
-    --report "$out/bot-$i.jsonl" --log-level warning "${net[@]}" >>"$out/bot-$i.log" 2>&1 &
+    --report "$out/bot-$i.jsonl" --log-level warning "${net[@]}" --net-seed "$(net_seed "$i")" >>"$out/bot-$i.log" 2>&1 &
   bot_pids[$i]=$!
 }
 stop_all() {

@@ -189,6 +189,10 @@ def main():
     print("== soak figures (%s)" % a.dir)
     print("run: %.0f s, %d bots, %d host report lines, %d kills of a client, %d of the host" % (
         a.seconds, a.bots, len(host), a.kill_client, a.kill_host))
+    seeds = os.path.join(a.dir, "seeds.txt")
+    if os.path.exists(seeds):
+        with open(seeds) as f:
+            print(f.read().strip())
     print("crashes: %d" % len(crashes))
     print("desyncs: %d of %d settled variables compared%s" % (
         mismatched, compared, " (left out: %s)" % ", ".join(a.ignore_var) if a.ignore_var else ""))

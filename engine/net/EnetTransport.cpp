@@ -1,6 +1,7 @@
 #include "engine/net/EnetTransport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -24,6 +25,8 @@ constexpr int kMaxEventsPerPoll = 1 << 20;
 // User messages that overtook the welcome (channels are sequenced apart, so a lost welcome lets the
 // host's first messages arrive first). Bounded so a host that never welcomes cannot fill our memory.
 constexpr size_t kMaxEarlyMessages = 1024;
+// ENet's own silence timer on a linked peer, in time-outs (see ConfigurePeer).
+constexpr enet_uint32 kBackstopTimeouts = 3;
 
 std::mutex& InitMutex() {
   static std::mutex m;
@@ -72,6 +75,10 @@ struct EnetTransport::Impl {
     ENetPeer* peer = nullptr;
     Clock::time_point since;
     std::vector<Early> early;  // client side, held until the welcome
+    // ENet's clock: when ENet's handshake finished, and WatchLinks' last ping.
+    enet_uint32 linkedAt = 0;
+    enet_uint32 lastPing = 0;
+    bool pinged = false;
   };
 
   explicit Impl(EnetTransport& owner) : self(owner), initialised(AcquireEnet()) {}
@@ -169,11 +176,69 @@ struct EnetTransport::Impl {
 
   enet_uint32 TimeoutMs() const { return static_cast<enet_uint32>(self.settings_.timeoutSeconds * 1000.0); }
 
-  void ConfigurePeer(ENetPeer* peer) const {
+  // While connecting, ENet's own timer ends an attempt nobody answers after the time-out. Once
+  // linked, silence is WatchLinks' to judge (nothing acknowledged for the time-out); ENet's timer,
+  // which restarts at the latest resend of the oldest unanswered datagram, stays only as a far
+  // backstop for a peer that answers pings yet never takes one datagram.
+  void ConfigurePeer(ENetPeer* peer, bool linked) const {
     const enet_uint32 timeout = std::max<enet_uint32>(TimeoutMs(), 1);
-    // Equal minimum and maximum: dropped after exactly this much silence, however many retries.
-    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, timeout, timeout);
+    const enet_uint32 limit = linked ? timeout * kBackstopTimeouts : timeout;
+    enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, limit, limit);
     enet_peer_ping_interval(peer, std::clamp<enet_uint32>(timeout / 4, 10, ENET_PEER_PING_INTERVAL));
+  }
+
+  // ENet waits for a datagram's answer the round trip it measured when the datagram first went
+  // out (plus four of its deviations), twice as long after every loss. Right after a stalled frame
+  // that first wait is seconds though the link is quick again, so one or two losses hold the
+  // channel for tens of seconds and pass any time-out. Waits are kept to a quarter of the time-out:
+  // a lost datagram is tried again soon enough to get through before the peer would be dropped.
+  // ENet reads the wait only to decide when to resend, and its next check from the oldest one.
+  static void CapResendWaits(ENetPeer* p, enet_uint32 cap) {
+    bool capped = false;
+    for (ENetListIterator it = enet_list_begin(&p->sentReliableCommands); it != enet_list_end(&p->sentReliableCommands);
+         it = enet_list_next(it)) {
+      auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+      if (command->roundTripTimeout > cap) {
+        command->roundTripTimeout = cap;
+        capped = true;
+      }
+    }
+    if (!capped) return;
+    const auto* oldest = reinterpret_cast<const ENetOutgoingCommand*>(enet_list_front(&p->sentReliableCommands));
+    const enet_uint32 due = oldest->sentTime + oldest->roundTripTimeout;
+    if (ENET_TIME_LESS(due, p->nextTimeout)) p->nextTimeout = due;
+  }
+
+  // ENet pings only a peer with nothing reliable in flight, and looks at its silence timer only
+  // when the oldest datagram in flight is due for a resend. While one datagram is resent (each
+  // time twice as late, from a resend time that a stalled frame may have stretched to seconds),
+  // nothing else is acknowledged and that one datagram's luck decides the link; and a peer that is
+  // gone is noticed only at that datagram's next resend, up to twice the time-out late. So, once
+  // ENet's read is done: a ping of ours every ping interval while data waits unanswered (a live
+  // peer answers it), and a peer that answered nothing for the time-out is dropped now.
+  void WatchLinks() {
+    const enet_uint32 now = host->serviceTime;
+    const enet_uint32 timeout = std::max<enet_uint32>(TimeoutMs(), 1);
+    for (PeerId id = 1; id < slots.size(); ++id) {
+      Slot& s = slots[id];
+      ENetPeer* p = s.peer;
+      if (s.state == State::Free || s.state == State::Connecting || !p || p->state != ENET_PEER_STATE_CONNECTED) continue;
+      enet_uint32 heard = s.linkedAt;
+      if (p->lastReceiveTime != 0 && ENET_TIME_LESS(heard, p->lastReceiveTime)) heard = p->lastReceiveTime;
+      if (ENET_TIME_DIFFERENCE(now, heard) >= timeout) {
+        Free(id);
+        enet_peer_reset(p);  // as ENet's own time-out does: nothing is sent to a silent peer
+        Emit(EventType::Disconnected, id, DisconnectReason::Timeout);
+        continue;
+      }
+      if (enet_list_empty(&p->sentReliableCommands)) continue;  // ENet pings on its own
+      CapResendWaits(p, std::max<enet_uint32>(timeout / 4, 1));
+      if (ENET_TIME_DIFFERENCE(now, heard) < p->pingInterval) continue;
+      if (s.pinged && ENET_TIME_DIFFERENCE(now, s.lastPing) < p->pingInterval) continue;
+      enet_peer_ping(p);
+      s.lastPing = now;
+      s.pinged = true;
+    }
   }
 
   PeerId Allocate(ENetPeer* peer, State state) {
@@ -189,7 +254,7 @@ struct EnetTransport::Impl {
       slots.emplace_back();
       id = static_cast<PeerId>(slots.size() - 1);
     }
-    slots[id] = Slot{state, peer, Clock::now(), {}};
+    slots[id] = Slot{state, peer, Clock::now(), {}, host->serviceTime, 0, false};
     Know(peer->address);
     peer->data = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
     return id;
@@ -243,7 +308,11 @@ struct EnetTransport::Impl {
   void OnConnect(ENetPeer* peer) {
     if (self.mode_ == TransportMode::Client) {
       const PeerId id = IdOf(peer);
-      if (id != kNoPeer && slots[id].state == State::Connecting) slots[id].state = State::AwaitingWelcome;
+      if (id != kNoPeer && slots[id].state == State::Connecting) {
+        slots[id].state = State::AwaitingWelcome;
+        slots[id].linkedAt = host->serviceTime;
+        ConfigurePeer(peer, true);
+      }
       return;
     }
     if (ConnectedCount() >= maxConnections) {
@@ -253,7 +322,7 @@ struct EnetTransport::Impl {
       return;
     }
     const PeerId id = Allocate(peer, State::Connected);
-    ConfigurePeer(peer);
+    ConfigurePeer(peer, true);
     const uint8_t welcome = kWelcome;
     ENetPacket* packet = enet_packet_create(&welcome, 1, ENET_PACKET_FLAG_RELIABLE);
     if (enet_peer_send(peer, kControlChannel, packet) < 0) enet_packet_destroy(packet);
@@ -439,7 +508,7 @@ PeerId EnetTransport::Connect(const std::string& address, uint16_t port) {
   // No stranger gate on a client: it listens to no one but its host, and a host on every interface
   // may answer from another address than the one dialled, which ENet itself accepts.
   impl_->host = host;
-  impl_->ConfigurePeer(peer);
+  impl_->ConfigurePeer(peer, false);
   mode_ = TransportMode::Client;
   return impl_->Allocate(peer, Impl::State::Connecting);
 }
@@ -482,6 +551,7 @@ std::span<const Event> EnetTransport::Poll() {
     }
   }
   Impl::servicing = outer;
+  m.WatchLinks();
   m.CheckWelcomeTimeouts();
   enet_host_flush(m.host);
   m.CollectStats();

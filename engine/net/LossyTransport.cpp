@@ -72,14 +72,23 @@ std::span<const Event> LossyTransport::Poll() {
   ++poll_;
   SendDue();
   std::span<const Event> events = inner_->Poll();
+  // What was held for a peer that has gone is dropped with it: its id may be handed to the next
+  // peer that connects, which must not get the last one's mail.
+  for (const Event& e : events) {
+    if (e.type == EventType::Disconnected) Forget(e.peer);
+  }
   Mirror();
   return events;
+}
+
+void LossyTransport::Forget(PeerId peer) {
+  std::erase_if(held_, [peer](const Held& h) { return h.peer == peer; });
 }
 
 void LossyTransport::Flush() { inner_->Flush(); }
 
 void LossyTransport::Disconnect(PeerId peer) {
-  std::erase_if(held_, [peer](const Held& h) { return h.peer == peer; });
+  Forget(peer);
   inner_->Disconnect(peer);
 }
 

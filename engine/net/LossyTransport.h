@@ -58,6 +58,7 @@ class LossyTransport final : public Transport {
   };
   double Unit();
   void SendDue();
+  void Forget(PeerId peer);
   void Mirror();
 
   std::unique_ptr<Transport> inner_;

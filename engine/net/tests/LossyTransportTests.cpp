@@ -92,6 +92,52 @@ TEST(LossyTransport, ADelayHoldsAMessageForItsPolls) {
   ASSERT_TRUE(p.Pump([&] { return p.Numbers(1).size() == 1; }));
 }
 
+struct GoneCase {
+  const char* name;
+  bool hangsUp;  // else it falls silent and times out
+};
+
+// What was held back for a peer that hung up or timed out is dropped with it: the next peer to
+// connect gets the same id, and must not receive the last one's messages.
+TEST(LossyTransport, MessagesHeldForAGonePeerAreNeverSentToTheNextOneWithItsId) {
+  const GoneCase cases[] = {{"hung up", true}, {"timed out", false}};
+  for (const GoneCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryWorld world;
+    TransportSettings quick;
+    quick.timeoutSeconds = 0.5;
+    LossSettings loss;
+    loss.delayPolls = 40;  // longer than it takes the first peer to go and the next to come
+    Side host, first, next;
+    host.t = std::make_unique<LossyTransport>(world.Make(quick), loss);
+    first.t = world.Make(quick);
+    next.t = world.Make(quick);
+    ASSERT_TRUE(host.t->Listen("127.0.0.1", 7002, 1));
+    const PeerId toHost = first.t->Connect("127.0.0.1", 7002);
+    ASSERT_TRUE(PumpUntil(world, {&host, &first}, [&] { return host.Count(EventType::Connected) == 1; }));
+    const PeerId seat = host.First(EventType::Connected)->peer;
+
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(host.t->Send(seat, 1, Text("for the first"), Delivery::Reliable));
+    ASSERT_TRUE(host.t->Send(seat, 2, Text("for the first, unreliable"), Delivery::Unreliable));
+    if (c.hangsUp) {
+      first.t->Disconnect(toHost);
+    } else {
+      first.polling = false;
+    }
+    ASSERT_TRUE(PumpUntil(world, {&host, &first}, [&] { return host.Count(EventType::Disconnected) == 1; }));
+    ASSERT_NE(next.t->Connect("127.0.0.1", 7002), kNoPeer);
+    ASSERT_TRUE(PumpUntil(world, {&host, &next}, [&] { return host.Count(EventType::Connected) == 2; }));
+    ASSERT_EQ(host.events.back().peer, seat) << "the seat is handed on";
+
+    Settle(world, {&host, &next}, 3.0);  // well past the hold
+    EXPECT_TRUE(next.Received().empty()) << "got " << next.Received().size() << " stale messages";
+    ASSERT_TRUE(host.t->Send(seat, 1, Text("for the next"), Delivery::Reliable));
+    ASSERT_TRUE(PumpUntil(world, {&host, &next}, [&] { return !next.Received().empty(); }, 5.0));
+    ASSERT_EQ(next.Received().size(), 1u);
+    EXPECT_EQ(next.Received()[0].data, Text("for the next"));
+  }
+}
+
 }  // namespace
 }  // namespace eng::net::testing
 
