@@ -1,5 +1,7 @@
 #include "characters/PlayerView.h"
 
+#include <algorithm>
+
 #include "characters/CharacterSystem.h"
 #include "characters/FPSCamera.h"
 #include "engine/render/MeshRenderer.h"
@@ -13,25 +15,52 @@ void PlayerView::Awake() {
   if (!FPSCamera) FPSCamera = gameObject().GetComponentInChildren<game::FPSCamera>(true);
 }
 
-namespace {
-
-// A copy on a point that hides it (the body's copy of the item in the hands) stays hidden.
-bool HiddenByPoint(eng::Transform* t) {
-  for (; t; t = t->parent()) {
-    if (auto* point = t->gameObject().GetComponent<ItemSticker>(); point && !point->IsVisible) return true;
+bool PlayerView::PartsStale() const {
+  if (!gathered_ || roots_.size() != PlayerObjects.size()) return true;
+  for (size_t i = 0; i < PlayerObjects.size(); ++i) {
+    eng::GameObject* obj = PlayerObjects[i].Get();
+    if (obj != roots_[i].object || (obj && obj->SubtreeVersion() != roots_[i].version)) return true;
+  }
+  // A part moved out of its tree stamps only the tree it joined.
+  for (const Part& part : parts_) {
+    const eng::Renderer* r = part.renderer.Get();
+    if (!r) return true;
+    const eng::Transform* t = &r->transform();
+    while (t && t != part.root) t = t->parent();
+    if (!t) return true;
+  }
+  for (const PointSeen& seen : points_) {
+    const ItemSticker* point = seen.point.Get();
+    if (!point || point->IsVisible != seen.visible) return true;
   }
   return false;
 }
 
-}  // namespace
-
-void PlayerView::ShowAll(bool shown) {
+void PlayerView::GatherParts() {
+  parts_.clear();
+  points_.clear();
+  roots_.clear();
+  gathered_ = true;
   for (const auto& obj : PlayerObjects) {
+    roots_.push_back({obj.Get(), obj ? obj->SubtreeVersion() : 0});
     if (!obj) continue;
     for (eng::Renderer* r : obj->GetComponentsInChildren<eng::Renderer>(true)) {
-      r->SetEnabled(shown && !HiddenByPoint(&r->transform()));
+      bool hidden = false;
+      for (eng::Transform* t = &r->transform(); t; t = t->parent()) {
+        ItemSticker* point = t->gameObject().GetComponent<ItemSticker>();
+        if (!point) continue;
+        const bool known = std::any_of(points_.begin(), points_.end(), [&](const PointSeen& p) { return p.point.Get() == point; });
+        if (!known) points_.push_back({eng::Ref<ItemSticker>(point), point->IsVisible});
+        hidden = hidden || !point->IsVisible;
+      }
+      parts_.push_back({eng::Ref<eng::Renderer>(r), &obj->transform(), hidden});
     }
   }
+}
+
+void PlayerView::ShowAll(bool shown) {
+  if (PartsStale()) GatherParts();
+  for (const Part& part : parts_) part.renderer.Get()->SetEnabled(shown && !part.hiddenByPoint);
 }
 
 void PlayerView::LateUpdate() {

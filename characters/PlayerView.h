@@ -6,10 +6,15 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Types.h"
 
+namespace eng {
+class Renderer;
+}
+
 namespace game {
 
 class CharacterSystem;
 class FPSCamera;
+class ItemSticker;
 
 class PlayerView : public eng::Behaviour {
  public:
@@ -30,6 +35,28 @@ class PlayerView : public eng::Behaviour {
 
  private:
   void ShowAll(bool shown);
+  // The renderers under PlayerObjects, gathered again only when something changed in their trees,
+  // a part left its tree, or a point above one of them was shown or hidden.
+  bool PartsStale() const;
+  void GatherParts();
+
+  struct Part {
+    eng::Ref<eng::Renderer> renderer;
+    const eng::Transform* root;  // the transform of the PlayerObjects entry it was found under
+    bool hiddenByPoint;          // a copy on a point that hides it (the body's copy of the item in the hands)
+  };
+  struct PointSeen {
+    eng::Ref<ItemSticker> point;
+    bool visible;
+  };
+  struct RootSeen {
+    eng::GameObject* object;
+    uint64_t version;  // its SubtreeVersion then
+  };
+  std::vector<Part> parts_;
+  std::vector<PointSeen> points_;  // every point above a part, as it was when gathered
+  std::vector<RootSeen> roots_;    // PlayerObjects as they were when gathered
+  bool gathered_ = false;
 };
 
 }  // namespace game

@@ -56,7 +56,7 @@ void ItensAround::DropGone() {
 void ItensAround::OnTriggerEnter(eng::Collider& other) {
   if (!OnPlayersDevice()) return;
   DropGone();
-  runtime().log().Debug(other.gameObject().tag);
+  runtime().log().Debug(other.gameObject().tag.str());
   if (ItemData* item = ItemOf(other)) {
     if (std::none_of(_Itens.begin(), _Itens.end(), [&](const eng::Ref<ItemData>& r) { return r.Get() == item; })) {
       _Itens.emplace_back(item);

@@ -32,6 +32,7 @@
 #include "engine/net/NetworkIdentity.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PrimitiveColliders.h"
+#include "engine/render/MeshRenderer.h"
 #include "items/CharacterInventory.h"
 #include "items/ItemEquipment.h"
 #include "items/WorldSpawn.h"
@@ -751,6 +752,79 @@ TEST_F(HeldItems, TheViewSwitchKeepsTheHeldItemAndShowsTheBody) {
   EXPECT_FALSE(view->ThirdView);
   EXPECT_EQ(Held<FPSWeaponEquipment>()->ItemIndex, kRifle);
   EXPECT_FALSE(torso->enabled());
+}
+
+// What comes onto the body after its first frames (an item put on a point, a part moved in or out)
+// follows the view like the parts it started with, and a point that hides its copy keeps it hidden.
+TEST_F(HeldItems, PartsPutOnTheBodyLaterFollowTheViewAndThePointsThatHideThem) {
+  auto* view = mine->gameObject().GetComponent<PlayerView>();
+  eng::GameObject* model = nullptr;
+  for (const auto& part : view->PlayerObjects) {
+    if (part && part->name == "Model") model = part.Get();
+  }
+  ASSERT_NE(model, nullptr);
+  auto renderersUnder = [](ItemSticker* point) {
+    std::vector<eng::Renderer*> out;
+    for (eng::Transform* child : point->transform().children()) {
+      for (eng::Renderer* r : child->gameObject().GetComponentsInChildren<eng::Renderer>(true)) out.push_back(r);
+    }
+    return out;
+  };
+  Play(eng::ScriptedInput().At(0).Tap(eng::Key::V));
+  RunScript(5);
+  ASSERT_TRUE(view->ThirdView);
+
+  // The rifle comes into the hands: its copy on the back hides, the one in the hand shows.
+  Give(kRifle);
+  Give(kAmmo, 30);
+  match.Step(3);
+  ItemSticker* back = Point("Back");
+  ASSERT_FALSE(renderersUnder(back).empty());
+  ASSERT_FALSE(back->IsVisible);
+  for (eng::Renderer* r : renderersUnder(back)) EXPECT_FALSE(r->enabled()) << "the back's copy of the held rifle";
+  ASSERT_FALSE(renderersUnder(Point("Hand")).empty());
+  for (eng::Renderer* r : renderersUnder(Point("Hand"))) EXPECT_TRUE(r->enabled()) << "the rifle in the hand";
+  // The point alone shows and hides its copy (nothing comes onto the body or leaves it).
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    back->Visible(true);
+  }
+  match.Step(2);
+  for (eng::Renderer* r : renderersUnder(back)) EXPECT_TRUE(r->enabled()) << "the back shows its copy";
+  {
+    eng::Runtime::Scope scope(match.client->rt);
+    back->Visible(false);
+  }
+  match.Step(2);
+  for (eng::Renderer* r : renderersUnder(back)) EXPECT_FALSE(r->enabled()) << "the back hides its copy";
+
+  // The shotgun takes the hands: the rifle's copy on the back shows again, though nothing was added there.
+  Give(kShotgun);
+  match.Step(3);
+  ASSERT_TRUE(back->IsVisible);
+  ASSERT_FALSE(renderersUnder(back).empty());
+  for (eng::Renderer* r : renderersUnder(back)) EXPECT_TRUE(r->enabled()) << "the rifle, no longer held";
+
+  // A part made after the first frames, and one moved onto the body, follow the view.
+  eng::Runtime& rt = match.client->rt;
+  eng::Runtime::Scope scope(rt);
+  auto* made = rt.CreateObject("Late Part", &model->transform())->AddComponent<eng::MeshRenderer>();
+  eng::GameObject* loose = rt.CreateObject("Loose Part");
+  auto* moved = loose->AddComponent<eng::MeshRenderer>();
+  match.Step(1);
+  EXPECT_TRUE(moved->enabled());
+  loose->transform().SetParent(&model->transform());
+  Play(eng::ScriptedInput().At(0).Tap(eng::Key::V));
+  RunScript(3);
+  ASSERT_FALSE(view->ThirdView);
+  EXPECT_FALSE(made->enabled()) << "first person hides the body's own parts";
+  EXPECT_FALSE(moved->enabled());
+  // Moved off the body again, a part is no longer the view's to show or hide.
+  loose->transform().SetParent(nullptr);
+  moved->SetEnabled(true);
+  match.Step(2);
+  EXPECT_TRUE(moved->enabled());
+  EXPECT_FALSE(made->enabled());
 }
 
 }  // namespace

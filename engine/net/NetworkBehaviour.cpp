@@ -90,6 +90,7 @@ void NetworkBehaviour::BindSyncVars() {
 }
 
 uint32_t NetworkBehaviour::DirtyMask() const {
+  if (dirtyBits_ == 0) return 0;  // the host asks every behaviour every frame; most have nothing
   const NetTypeInfo* info = NetInfo();
   if (!info) return 0;
   uint32_t declared = 0;

@@ -142,6 +142,21 @@ const Runtime::TypeScan& Runtime::ScanFor(std::type_index type, void* (*cast)(Co
   return scan;
 }
 
+const Runtime::TagScan& Runtime::ScanForTag(const std::string& tag) const {
+  TagScan& scan = tagScans_[tag];
+  if (scan.epoch != tagEpoch_) {
+    scan.epoch = tagEpoch_;
+    scan.objectsRead = 0;
+    scan.hits.clear();
+  }
+  for (; scan.objectsRead < objects_.size(); ++scan.objectsRead) {
+    GameObject& obj = *objects_[scan.objectsRead];
+    obj.tagRead_ = true;
+    if (obj.tag == tag) scan.hits.push_back(&obj);
+  }
+  return scan;
+}
+
 void Runtime::DropDestroyedFromScans() {
   // Before the destroyed objects leave objects_: each list forgets them and counts what it read again.
   std::vector<size_t> destroyedBefore(objects_.size() + 1, 0);
@@ -150,6 +165,11 @@ void Runtime::DropDestroyedFromScans() {
   for (auto& [type, scan] : scans_) {
     if (scan.epoch != scanEpoch_) continue;
     std::erase_if(scan.hits, [](const TypeScan::Hit& h) { return h.object->destroyed_; });
+    scan.objectsRead -= destroyedBefore[std::min(scan.objectsRead, objects_.size())];
+  }
+  for (auto& [tag, scan] : tagScans_) {
+    if (scan.epoch != tagEpoch_) continue;
+    std::erase_if(scan.hits, [](const GameObject* obj) { return obj->destroyed_; });
     scan.objectsRead -= destroyedBefore[std::min(scan.objectsRead, objects_.size())];
   }
 }
@@ -280,8 +300,14 @@ void Runtime::OnObjectActiveChanged(GameObject& obj, bool nowActive) {
   }
 }
 
+void Runtime::HierarchyChanged(GameObject& at) {
+  ++hierarchyVersion_;
+  for (Transform* t = &at.transform(); t; t = t->parent()) t->gameObject().subtreeVersion_ = hierarchyVersion_;
+}
+
 void Runtime::OnComponentAdded(Component& c) {
   c.creationOrder_ = nextCreationOrder_++;
+  HierarchyChanged(*c.owner_);
   ComponentsChanged(*c.owner_);
   if (!c.owner_->registered_ || !c.owner_->activeInHierarchy_) return;
   Scope scope(*this);
@@ -475,6 +501,7 @@ void Runtime::DestroyComponentNow(Component& c) {
   if (c.destroyed_) return;
   GameObject& obj = *c.owner_;
   c.destroyed_ = true;  // before the notices, so one that destroys it again is a no-op
+  HierarchyChanged(obj);
   if (c.IsBehaviour()) {
     auto& b = static_cast<Behaviour&>(c);
     if (c.enabledCalled_) {
@@ -500,6 +527,7 @@ void Runtime::DestroyComponentNow(Component& c) {
 void Runtime::DestroyObjectNow(GameObject& obj) {
   if (obj.destroyed_ || obj.destroying_) return;
   obj.destroying_ = true;
+  HierarchyChanged(obj);
   // Children first are told last: notices go parent first, like the engine always has.
   if (obj.activeInHierarchy_) {
     obj.activeInHierarchy_ = false;
@@ -622,16 +650,16 @@ GameObject* Runtime::Find(const std::string& nameOrPath) const {
 }
 
 GameObject* Runtime::FindWithTag(const std::string& tag) const {
-  for (auto& obj : objects_) {
-    if (!obj->destroyed_ && obj->activeInHierarchy() && obj->tag == tag) return obj.get();
+  for (GameObject* obj : ScanForTag(tag).hits) {
+    if (!obj->destroyed_ && obj->activeInHierarchy()) return obj;
   }
   return nullptr;
 }
 
 std::vector<GameObject*> Runtime::FindGameObjectsWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
-  for (auto& obj : objects_) {
-    if (!obj->destroyed_ && obj->activeInHierarchy() && obj->tag == tag) out.push_back(obj.get());
+  for (GameObject* obj : ScanForTag(tag).hits) {
+    if (!obj->destroyed_ && obj->activeInHierarchy()) out.push_back(obj);
   }
   return out;
 }

@@ -108,6 +108,12 @@ class Runtime {
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   size_t ObjectCount() const;
+  // Moves on whenever any object gains or loses a component, is destroyed or changes its parent, so
+  // a list gathered from a tree stays good while it stands still. The change is also stamped on
+  // the object and each of its parents (GameObject::SubtreeVersion); an object that leaves a tree
+  // stamps only the tree it joins.
+  uint64_t HierarchyVersion() const { return hierarchyVersion_; }
+  void HierarchyChanged(GameObject& at);
 
   // Timed routines, owned by a behaviour.
   RoutineId StartRoutine(Behaviour& owner, Routine routine);
@@ -168,6 +174,9 @@ class Runtime {
   void MarkSceneLoaded();
   void OnObjectActiveChanged(GameObject& obj, bool nowActive);
   void OnComponentAdded(Component& c);
+  void OnTagChanged(const GameObject& obj) {
+    if (obj.tagRead_) ++tagEpoch_;
+  }
   void OnBehaviourEnabledChanged(Behaviour& b, bool nowEnabled);
 
  private:
@@ -213,6 +222,14 @@ class Runtime {
     return dynamic_cast<T*>(c);
   }
   const TypeScan& ScanFor(std::type_index type, void* (*cast)(Component*)) const;
+  // The registered objects of one tag, in creation order, kept the same way as the type lists; an
+  // object already read that changes its tag starts every tag list again.
+  struct TagScan {
+    uint64_t epoch = ~uint64_t{0};
+    size_t objectsRead = 0;
+    std::vector<GameObject*> hits;
+  };
+  const TagScan& ScanForTag(const std::string& tag) const;
   void ComponentsChanged(const GameObject& obj) {
     if (obj.scanned_) ++scanEpoch_;
   }
@@ -237,7 +254,10 @@ class Runtime {
   RoutineId nextRoutineId_ = 1;
   uint64_t nextCreationOrder_ = 1;
   uint64_t scanEpoch_ = 0;  // bumped when an object already read gains or loses a component
+  uint64_t hierarchyVersion_ = 0;
   mutable std::unordered_map<std::type_index, TypeScan> scans_;
+  uint64_t tagEpoch_ = 0;
+  mutable std::unordered_map<std::string, TagScan> tagScans_;
   bool needsCompaction_ = false;
   int guiPass_ = -1;
 

@@ -1,6 +1,7 @@
 #include "engine/scene/GameObject.h"
 
 #include <atomic>
+#include <ostream>
 
 #include "engine/runtime/Runtime.h"
 
@@ -12,6 +13,15 @@ std::atomic<uint64_t> gNextInstanceId{1};
 
 Object::Object() : life_(std::make_shared<LifeToken>(LifeToken{this})), instanceId_(gNextInstanceId++) {}
 Object::~Object() { life_->target = nullptr; }
+
+ObjectTag& ObjectTag::operator=(std::string value) {
+  if (value == value_) return *this;
+  value_ = std::move(value);
+  owner_->runtime().OnTagChanged(*owner_);
+  return *this;
+}
+
+std::ostream& operator<<(std::ostream& out, const ObjectTag& tag) { return out << tag.value_; }
 
 Transform& Component::transform() const { return owner_->transform(); }
 Runtime& Component::runtime() const { return owner_->runtime(); }
@@ -80,15 +90,20 @@ Component* GameObject::GetComponentByName(const std::string& typeName) const {
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
-  RefreshActiveInHierarchy();
+  UpdateActiveInHierarchy();
 }
 
 void GameObject::RefreshActiveInHierarchy() {
+  runtime_->HierarchyChanged(*this);
+  UpdateActiveInHierarchy();
+}
+
+void GameObject::UpdateActiveInHierarchy() {
   Transform* p = transform_->parent();
   bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_) && !destroyed_;
   if (!registered_) {
     activeInHierarchy_ = now;
-    for (Transform* child : transform_->children()) child->gameObject().RefreshActiveInHierarchy();
+    for (Transform* child : transform_->children()) child->gameObject().UpdateActiveInHierarchy();
     return;
   }
   if (now == activeInHierarchy_) return;
@@ -96,11 +111,11 @@ void GameObject::RefreshActiveInHierarchy() {
   if (now) {
     runtime_->OnObjectActiveChanged(*this, true);
     for (Transform* child : std::vector<Transform*>(transform_->children())) {
-      child->gameObject().RefreshActiveInHierarchy();
+      child->gameObject().UpdateActiveInHierarchy();
     }
   } else {
     for (Transform* child : std::vector<Transform*>(transform_->children())) {
-      child->gameObject().RefreshActiveInHierarchy();
+      child->gameObject().UpdateActiveInHierarchy();
     }
     runtime_->OnObjectActiveChanged(*this, false);
   }

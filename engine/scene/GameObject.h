@@ -5,6 +5,7 @@
 // Destroy); keep Ref<GameObject> rather than raw pointers anywhere the object may outlive the call.
 
 #include <any>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -17,12 +18,34 @@
 namespace eng {
 
 class Runtime;
+class GameObject;
 struct TypeInfo;
+
+// An object's tag. It reads as the text it holds; setting one tells the runtime, which keeps a list
+// of the objects of each tag for its finders.
+class ObjectTag {
+ public:
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const ObjectTag& other) { return *this = other.value_; }
+  ObjectTag& operator=(std::string value);
+  operator const std::string&() const { return value_; }
+  const std::string& str() const { return value_; }
+  friend bool operator==(const ObjectTag& a, const ObjectTag& b) { return a.value_ == b.value_; }
+  friend bool operator==(const ObjectTag& a, const std::string& b) { return a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, const char* b) { return a.value_ == b; }
+  friend std::ostream& operator<<(std::ostream& out, const ObjectTag& tag);
+
+ private:
+  friend class GameObject;
+  explicit ObjectTag(GameObject& owner) : owner_(&owner) {}
+  GameObject* owner_;
+  std::string value_ = "Untagged";
+};
 
 class GameObject final : public Object {
  public:
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag{*this};
   int layer = 0;
 
   Runtime& runtime() const { return *runtime_; }
@@ -62,7 +85,11 @@ class GameObject final : public Object {
   void SendMessageUpwards(const std::string& message, const std::any& arg = {});
   void BroadcastMessage(const std::string& message, const std::any& arg = {});
 
-  // Internal: keeps the cached activeInHierarchy in step with the tree.
+  // The runtime's hierarchy version at the last change within this object's tree: a component
+  // added or destroyed, an object destroyed or joining it (Runtime::HierarchyVersion).
+  uint64_t SubtreeVersion() const { return subtreeVersion_; }
+
+  // Internal: the object's parent changed; keeps the cached activeInHierarchy in step with the tree.
   void RefreshActiveInHierarchy();
   // Internal: the components (in order) for which handles() holds, remembered per key until a
   // component joins or leaves, so a dispatcher sent every step need not test each one again.
@@ -72,11 +99,13 @@ class GameObject final : public Object {
  private:
   friend class Runtime;
   friend class SceneBuilder;
+  friend class ObjectTag;
   GameObject(Runtime& rt, std::string objectName);
   Component* Attach(std::unique_ptr<Component> c, const TypeInfo* type);
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
   void ForgetHandlers() { handlers_.clear(); }
+  void UpdateActiveInHierarchy();
 
   Runtime* runtime_;
   Transform* transform_ = nullptr;
@@ -89,7 +118,9 @@ class GameObject final : public Object {
   bool destroyed_ = false;
   bool destroying_ = false;  // its OnDestroy notices are running; destroying it again is a no-op
   mutable bool scanned_ = false;  // the runtime's finders have read its components
+  mutable bool tagRead_ = false;  // the runtime's tag lists have read its tag
   uint64_t creationOrder_ = 0;
+  uint64_t subtreeVersion_ = 0;
   struct HandlerList {
     const void* key;
     std::vector<Component*> components;

@@ -105,6 +105,52 @@ TEST(Objects, FindByNameTagAndTypeInCreationOrder) {
   EXPECT_EQ(c->GetComponentInChildren<Health>(true), h3);
 }
 
+// The tag finders keep a list per tag: whatever happens to the objects after the lists were read
+// (a tag set or changed, an object made, destroyed or switched off), they find what a walk over
+// every object finds, in the same order.
+TEST(Objects, TagFindersFollowTagsChangedAfterTheyWereRead) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  auto walk = [&](const std::string& tag) {
+    std::vector<GameObject*> out;
+    for (const auto& obj : rt.objects()) {
+      if (obj->IsAlive() && obj->activeInHierarchy() && obj->tag == tag) out.push_back(obj.get());
+    }
+    return out;
+  };
+  GameObject* a = rt.CreateObject("A");
+  GameObject* b = rt.CreateObject("B");
+  b->tag = "Enemy";
+  GameObject* c = rt.CreateObject("C");
+  GameObject* d = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<Step> steps = {
+      {"as made", [] {}},
+      {"an object already read takes the tag", [&] { c->tag = "Enemy"; }},
+      {"an older one takes it too", [&] { a->tag = "Enemy"; }},
+      {"one changes to another tag", [&] { b->tag = "Player"; }},
+      {"one made with the tag", [&] { (d = rt.CreateObject("D"))->tag = "Enemy"; }},
+      {"one switched off", [&] { a->SetActive(false); }},
+      {"one destroyed at the frame's end", [&] { rt.Destroy(c); rt.Step(0.02f); }},
+      {"one switched on again", [&] { a->SetActive(true); }},
+      {"one set to the tag it has", [&] { d->tag = "Enemy"; }},
+      {"one back to no tag", [&] { b->tag = "Untagged"; }},
+  };
+  for (const Step& step : steps) {
+    step.make();
+    for (const std::string tag : {"Enemy", "Player", "Untagged"}) {
+      const std::vector<GameObject*> expected = walk(tag);
+      EXPECT_EQ(rt.FindGameObjectsWithTag(tag), expected) << step.what << ", tag " << tag;
+      EXPECT_EQ(rt.FindWithTag(tag), expected.empty() ? nullptr : expected.front()) << step.what << ", tag " << tag;
+    }
+  }
+  EXPECT_EQ(rt.FindGameObjectsWithTag("Enemy"), (std::vector<GameObject*>{a, d}));
+  EXPECT_EQ(b->tag, "Untagged");
+}
+
 TEST(Objects, MessagesReachEveryReceiverAndNoneIsNeeded) {
   RegisterType<Health>();
   Runtime rt;
@@ -282,6 +328,50 @@ TEST(Objects, WorldPosesAndVersionsFollowEveryChangeAboveAndBelow) {
   (void)low.position();
   (void)low.lossyScale();
   for (size_t i = 0; i < all.size(); ++i) EXPECT_EQ(all[i]->worldVersion(), versions[i]) << all[i]->gameObject().name;
+}
+
+// Lists gathered from a tree are kept while the hierarchy version stands: it must move on for every
+// change of what a tree holds, stamped on the tree that changed, and stand for what leaves the
+// trees as they are.
+TEST(Objects, TheHierarchyVersionMovesOnForEveryChangeOfATreeAndOnlyThen) {
+  Runtime rt;
+  Runtime::Scope scope(rt);
+  GameObject* root = rt.CreateObject("Root");
+  GameObject* child = rt.CreateObject("Child", &root->transform());
+  GameObject* other = rt.CreateObject("Other");
+  rt.Step(0.02f);
+  Health* added = nullptr;
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    GameObject* changedTree;  // null: nothing changed
+  };
+  const std::vector<Case> cases = {
+      {"a component added", [&] { added = child->AddComponent<Health>(); }, root},
+      {"a frame", [&] { rt.Step(0.02f); }, nullptr},
+      {"moved and turned", [&] { child->transform().SetPositionAndRotation({1, 2, 3}, math::Euler(0, 30, 0)); }, nullptr},
+      {"deactivated and activated", [&] { root->SetActive(false); root->SetActive(true); }, nullptr},
+      {"a new parent", [&] { child->transform().SetParent(&other->transform()); }, other},
+      {"the same parent again", [&] { child->transform().SetParent(&other->transform()); }, nullptr},
+      {"a component destroyed at the frame's end", [&] { rt.Destroy(added); rt.Step(0.02f); }, other},
+      {"a component added to another tree", [&] { root->AddComponent<Health>(); }, root},
+      {"an object destroyed at once", [&] { rt.DestroyImmediate(child); }, other},
+      {"an object made under another", [&] { rt.CreateObject("Late", &root->transform()); }, root},
+  };
+  for (const Case& c : cases) {
+    const uint64_t before = rt.HierarchyVersion();
+    const uint64_t rootBefore = root->SubtreeVersion(), otherBefore = other->SubtreeVersion();
+    c.make();
+    EXPECT_EQ(rt.HierarchyVersion() != before, c.changedTree != nullptr) << c.change;
+    if (c.changedTree) {
+      EXPECT_EQ(c.changedTree->SubtreeVersion(), rt.HierarchyVersion()) << c.change;
+      GameObject* untouched = c.changedTree == root ? other : root;
+      EXPECT_EQ(untouched->SubtreeVersion(), untouched == root ? rootBefore : otherBefore) << c.change;
+    } else {
+      EXPECT_EQ(root->SubtreeVersion(), rootBefore) << c.change;
+      EXPECT_EQ(other->SubtreeVersion(), otherBefore) << c.change;
+    }
+  }
 }
 
 TEST(Objects, NonFiniteTransformValuesAreRefusedWithALogLine) {
