@@ -13,10 +13,13 @@ endif()
 # report that only prints would pass unnoticed. The fuzz executables add -fsanitize=fuzzer themselves.
 # The function-type check stays off: clang 14 cannot emit it for coroutines (the routines) with
 # coverage on ("Cannot represent a difference across sections").
+# VK_FUZZ_SANITIZERS picks the checks; "undefined" alone runs a long campaign two to three times
+# faster than with address checks, at the price of missing memory errors that do not crash.
+set(VK_FUZZ_SANITIZERS "address,undefined" CACHE STRING "Sanitizers a fuzz build links, comma-separated")
 if(VK_BUILD_FUZZERS)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+  add_compile_options(-fsanitize=fuzzer-no-link,${VK_FUZZ_SANITIZERS} -fno-sanitize=function
                       -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_link_options(-fsanitize=${VK_FUZZ_SANITIZERS})
 endif()
 
 # vk_fuzzer(NAME SOURCES ... [DEPS ...]) - one libFuzzer executable, in <build>/fuzz.
@@ -27,7 +30,7 @@ function(vk_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vk_warnings nlohmann_json::nlohmann_json glm::glm)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,${VK_FUZZ_SANITIZERS})
   target_compile_definitions(${name} PRIVATE VK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VK_DATA_DIR="${VK_TEST_DATA_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
 endfunction()
