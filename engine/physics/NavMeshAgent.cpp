@@ -31,6 +31,9 @@ bool NavMeshAgent::SetDestination(const glm::vec3& target) {
     return false;
   }
   if (!nav_) return false;
+  // AI decides several times a second and mostly names the goal it already has: a new request
+  // would search the mesh and plan the same way again.
+  if (target == destination_ && nav_->HoldsRequest(*this)) return true;
   const glm::vec3 previous = destination_;
   const bool had = hasDestination_;
   destination_ = target;

@@ -234,6 +234,20 @@ bool Navigation::RequestDestination(NavMeshAgent& a) {
   return impl_->crowd->requestMoveTarget(a.crowdIndex_, ref, nearest);
 }
 
+bool Navigation::HoldsRequest(const NavMeshAgent& a) const {
+  if (!impl_->crowd || a.crowdIndex_ < 0 || !a.hasDestination_ || a.stopped_) return false;
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a.crowdIndex_);
+  if (!ag || !ag->active || ag->state == DT_CROWDAGENT_STATE_INVALID) return false;
+  if (a.arrived_) return Distance(ag->npos, &a.destination_.x) <= a.StoppingDistance;
+  switch (ag->targetState) {
+    case DT_CROWDAGENT_TARGET_REQUESTING:
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+    case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+    case DT_CROWDAGENT_TARGET_VALID: return true;
+    default: return false;  // failed, dropped or moved by velocity: the request is gone
+  }
+}
+
 void Navigation::StopAgent(NavMeshAgent& a) {
   if (!impl_->crowd || a.crowdIndex_ < 0) return;
   const float zero[3] = {0, 0, 0};

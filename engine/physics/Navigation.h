@@ -87,6 +87,9 @@ class Navigation final : public Module {
   void Add(NavMeshAgent& a);
   void Remove(NavMeshAgent& a);
   bool RequestDestination(NavMeshAgent& a);
+  // Whether the crowd still carries the agent's standing request: walking to its destination, or
+  // at rest there within its stopping distance. Asking again for the same goal changes nothing then.
+  bool HoldsRequest(const NavMeshAgent& a) const;
   void StopAgent(NavMeshAgent& a);
   bool Warp(NavMeshAgent& a, const glm::vec3& position);
   float RemainingDistance(const NavMeshAgent& a) const;

@@ -93,6 +93,52 @@ TEST_F(Nav, DestinationsStoppingDistanceStopAndReset) {
   EXPECT_TRUE(rt.log().Contains("destination of \"dog\" refused"));
 }
 
+TEST_F(Nav, AskingAgainForTheSameGoalKeepsTheWalkAndItsStops) {
+  // AI names its goal several times a second; each case asks for the same goal every frame.
+  Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  ASSERT_TRUE(nav->BakeNow());
+  NavMeshAgent* agent = Agent("zombie", {-6, 0, 0});
+  agent->Speed = 4.0f;
+  agent->StoppingDistance = 2.0f;
+  const glm::vec3 goal(6, 0, 0);
+  auto askEachFrame = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      ASSERT_TRUE(agent->SetDestination(goal));
+      rt.Step(0.02f);
+    }
+  };
+  auto gap = [&] { return glm::distance(agent->transform().position(), goal); };
+
+  askEachFrame(300);
+  EXPECT_LE(gap(), 2.0f) << "walked to within the stopping distance";
+  EXPECT_LT(glm::length(agent->velocity()), 0.05f);
+  const glm::vec3 rest = agent->transform().position();
+  askEachFrame(100);
+  EXPECT_LT(glm::distance(agent->transform().position(), rest), 0.01f) << "at rest there it stays";
+
+  agent->StoppingDistance = 0.3f;
+  askEachFrame(200);
+  EXPECT_LE(gap(), 0.4f) << "a shorter stop walks it on to the goal";
+
+  agent->transform().SetPosition({-6, 0, 3});
+  askEachFrame(300);
+  EXPECT_LE(gap(), 0.4f) << "moved by hand, it walks back";
+
+  agent->ResetPath();
+  agent->transform().SetPosition({-6, 0, 0});
+  rt.Step(0.02f);
+  askEachFrame(300);
+  EXPECT_LE(gap(), 0.4f) << "after a reset the same goal is a new walk";
+
+  agent->SetStopped(true);
+  agent->transform().SetPosition({-6, 0, 0});
+  askEachFrame(50);
+  EXPECT_NEAR(agent->transform().position().x, -6.0f, 0.05f) << "stopped, it waits";
+  agent->SetStopped(false);
+  askEachFrame(300);
+  EXPECT_LE(gap(), 0.4f);
+}
+
 TEST_F(Nav, ASceneLoadBakesOverSeveralFramesReportingProgress) {
   NavMeshSettings s;
   s.TrianglesPerFrame = 100;
