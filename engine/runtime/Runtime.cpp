@@ -206,7 +206,12 @@ void Runtime::Guarded(Component& c, const char* hook, F&& fn) {
 
 void Runtime::Dispatch(std::vector<Behaviour*>& list, void (Behaviour::*hook)(), const char* name) {
   // New entries appended during the loop are not started yet, so they are skipped this frame.
+  // The behaviours and their objects lie all over the heap and are seldom still in the cache from
+  // the last frame: fetch a few entries ahead so the checks below do not wait on each in turn.
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
+    if (i + kAhead / 2 < list.size()) __builtin_prefetch(list[i + kAhead / 2]->owner_);
     Behaviour* b = list[i];
     if (b->destroyed_ || !b->started_ || !b->enabled_ || !b->owner_->activeInHierarchy_) continue;
     try {
