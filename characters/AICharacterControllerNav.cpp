@@ -22,8 +22,9 @@ void AICharacterControllerNav::Update() {
   if (!body) return;
   body->isServerControl = true;
   IdleSound();
-  if (!DecidesAI(*this) || !body->IsAlive) return;
+  // The cadence first: it is the cheap test, and most frames it is all that is asked.
   if (AIUpdateRate > 0.0f && Now() - timeTmp < 1.0 / AIUpdateRate) return;
+  if (!DecidesAI(*this) || !body->IsAlive) return;
   timeTmp = Now();
   Decide();
 }
