@@ -5,6 +5,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/anim/Animator.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/runtime/Runtime.h"
 
 namespace game {
@@ -19,7 +21,38 @@ void Pitch(const eng::Ref<eng::GameObject>& limb, float degrees) {
 
 }  // namespace
 
-void FigureAnimation::Start() { animator = gameObject().GetComponentInChildren<eng::Animator>(true); }
+void FigureAnimation::Start() {
+  animator = gameObject().GetComponentInChildren<eng::Animator>(true);
+  render_ = &eng::RenderWorld::Of(runtime());
+}
+
+bool FigureAnimation::LimbsCarryOnlyLooks() const {
+  for (const eng::Ref<eng::GameObject>* limb : {&LeftArm, &RightArm, &LeftLeg, &RightLeg}) {
+    const eng::GameObject* part = limb->Get();
+    if (!part) continue;
+    for (const eng::Component* c : part->GetComponentsInChildren<eng::Component>(true)) {
+      if (c != &c->transform() && !dynamic_cast<const eng::Renderer*>(c)) return false;
+    }
+  }
+  return true;
+}
+
+bool FigureAnimation::PoseMatters() {
+  if (!render_ || render_->drawn()) return true;
+  // A limb that holds a collider or a point things hang on moves them for the game itself. What
+  // the limbs carry is looked at again whenever a part joins or leaves one of them.
+  bool same = true;
+  const eng::Ref<eng::GameObject>* limbs[4] = {&LeftArm, &RightArm, &LeftLeg, &RightLeg};
+  for (int i = 0; i < 4; ++i) {
+    const eng::GameObject* part = limbs[i]->Get();
+    const LimbSeen now{part, part ? part->SubtreeVersion() : 0};
+    if (now.object != limbsSeen_[i].object || now.version != limbsSeen_[i].version) same = false;
+    limbsSeen_[i] = now;
+  }
+  if (!same || !looked_) onlyLooks_ = LimbsCarryOnlyLooks();
+  looked_ = true;
+  return !onlyLooks_;
+}
 
 void FigureAnimation::LateUpdate() {
   eng::Animator* a = animator.Get();
@@ -38,6 +71,7 @@ void FigureAnimation::LateUpdate() {
   }
   ArmPitch = arm;
   LegPitch = legL;
+  if (!PoseMatters()) return;
   Pitch(LeftArm, arm);
   Pitch(RightArm, a->IsInState("Walk") ? -ArmsForward - 0.3f * Swing * std::sin(phase) : arm);
   Pitch(LeftLeg, legL);

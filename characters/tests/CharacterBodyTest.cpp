@@ -6,11 +6,14 @@
 
 #include "characters/CharacterAnimation.h"
 #include "characters/CharacterSeams.h"
+#include "characters/FigureAnimation.h"
 #include "characters/PlayerCharacter.h"
 #include "characters/tests/CharacterMatch.h"
 #include "economy/ShopTopTier.h"
 #include "network/ChatText.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderWorld.h"
 
 namespace game {
 namespace {
@@ -338,6 +341,60 @@ TEST(CharacterBody, TheUpperBodyLeansWithTheOwnersCameraOnOtherMachines) {
   for (CharacterAnimation* side : {lean, remoteLean}) {
     EXPECT_NEAR(glm::degrees(glm::eulerAngles(side->UpperBodyRotation)).z, 20.0f, 0.5f);
     EXPECT_NEAR(glm::degrees(glm::eulerAngles(side->UpperChestNode->transform().localRotation())).z, 20.0f, 0.5f);
+  }
+}
+
+// The zombie's figure swings its limbs wherever someone sees them: on a device that draws, or when a
+// limb carries more than looks (a collider moves with it). A device that draws nothing leaves
+// looks-only limbs alone, and starts posing them once something that is not a look joins one.
+TEST(CharacterBody, TheFigurePosesItsLimbsWhereverSomeoneSeesThem) {
+  struct Case {
+    const char* name;
+    bool drawn;
+    bool colliderOnArm;
+    bool colliderJoinsLater;
+    bool posedFirst, posedAtEnd;
+  };
+  const Case cases[] = {
+      {"a window draws", true, false, false, true, true},
+      {"headless, looks only", false, false, false, false, false},
+      {"headless, a collider on an arm", false, true, false, true, true},
+      {"headless, a collider joins an arm", false, false, true, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Runtime rt(CharacterDevice::Options("figure"));
+    eng::Runtime::Scope scope(rt);
+    eng::RenderWorld::Of(rt).SetDrawn(c.drawn);
+    eng::GameObject* zombie = rt.CreateObject("Zombie");
+    auto* animator = zombie->AddComponent<eng::Animator>();
+    animator->SetController(rt.State<eng::AnimatorControllerLibrary>().Get(rt.dataDir(), "animators/Zombie.json", rt.log()));
+    auto* figure = zombie->AddComponent<FigureAnimation>();
+    eng::GameObject* limbs[4];
+    const char* names[4] = {"Left Arm", "Right Arm", "Left Leg", "Right Leg"};
+    for (int i = 0; i < 4; ++i) {
+      limbs[i] = rt.CreateObject(names[i], &zombie->transform());
+      rt.CreateObject(std::string(names[i]) + " Mesh", &limbs[i]->transform())->AddComponent<eng::MeshRenderer>();
+    }
+    figure->LeftArm = limbs[0];
+    figure->RightArm = limbs[1];
+    figure->LeftLeg = limbs[2];
+    figure->RightLeg = limbs[3];
+    if (c.colliderOnArm) limbs[0]->AddComponent<eng::BoxCollider>();
+    auto posed = [&] {
+      const glm::quat arm = limbs[0]->transform().localRotation();
+      return std::fabs(arm.w) < 0.999f;  // the arms are held out (or swing), never at rest
+    };
+    animator->SetFloat("Velocity", 1.0f);
+    rt.StepFrames(30, kFrame);
+    EXPECT_TRUE(animator->IsInState("Walk"));
+    EXPECT_LT(figure->ArmPitch, 0.0f) << "the pose follows the animator everywhere";
+    EXPECT_EQ(posed(), c.posedFirst);
+    if (c.colliderJoinsLater) {
+      rt.CreateObject("Claw", &limbs[0]->transform())->AddComponent<eng::SphereCollider>();
+    }
+    rt.StepFrames(5, kFrame);
+    EXPECT_EQ(posed(), c.posedAtEnd);
   }
 }
 
