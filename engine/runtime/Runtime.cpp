@@ -67,7 +67,31 @@ Runtime::~Runtime() {
   deadComponents_.clear();
   templates_.reset();
   scenes_.reset();
+  modulesGone_ = true;
+  moduleAnswers_.clear();
   modules_.clear();
+}
+
+Module* Runtime::FindModule(size_t slot, std::type_index type, Module* (*cast)(Module*)) const {
+  Module* found = nullptr;
+  for (auto& [t, m] : modules_) {
+    if (t == type) {
+      found = m.get();
+      break;
+    }
+  }
+  if (!found) {
+    for (auto& [t, m] : modules_) {
+      if (Module* p = m ? cast(m.get()) : nullptr) {
+        found = p;
+        break;
+      }
+    }
+  }
+  if (modulesGone_) return found;
+  if (slot >= moduleAnswers_.size()) moduleAnswers_.resize(slot + 1);
+  moduleAnswers_[slot] = {found, modules_.size()};
+  return found;
 }
 
 // ---- clock ----------------------------------------------------------------------------------

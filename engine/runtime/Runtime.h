@@ -12,6 +12,7 @@
 //   (OnGUI) -> end-of-frame routines -> destruction -> pending scene load -> modules EndFrame
 //   (the store commits here).
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,17 @@ namespace eng {
 class KeyValueStore;
 class Scenes;
 class Templates;
+
+namespace runtime_detail {
+// A small number of its own for each type asked about, the same in every runtime of the process:
+// module and state look-ups index by it instead of hashing or comparing type names.
+inline std::atomic<size_t> nextTypeSlot{0};
+template <class T>
+size_t TypeSlot() {
+  static const size_t slot = nextTypeSlot.fetch_add(1);
+  return slot;
+}
+}  // namespace runtime_detail
 
 struct Clock {
   double time = 0.0;               // scaled game time at the start of this frame's updates
@@ -263,6 +275,16 @@ class Runtime {
 
   std::vector<std::pair<std::type_index, std::unique_ptr<Module>>> modules_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  // Answers already found, by TypeSlot: a state (never removed), and a module with the count of
+  // modules it was found among (adding one asks again). Emptied before the modules go.
+  struct ModuleAnswer {
+    Module* module = nullptr;
+    size_t among = ~size_t{0};
+  };
+  mutable std::vector<ModuleAnswer> moduleAnswers_;
+  std::vector<void*> stateSlots_;
+  bool modulesGone_ = false;
+  Module* FindModule(size_t slot, std::type_index type, Module* (*cast)(Module*)) const;
 
   bool quitRequested_ = false;
   bool shutDown_ = false;
@@ -301,20 +323,23 @@ M& Runtime::AddModule(Args&&... args) {
 
 template <class M>
 M* Runtime::GetModule() const {
-  for (auto& [type, m] : modules_) {
-    if (type == std::type_index(typeid(M))) return static_cast<M*>(m.get());
+  // The module of exactly this type first, else the first one that is one.
+  const size_t slot = runtime_detail::TypeSlot<M>();
+  if (slot < moduleAnswers_.size() && moduleAnswers_[slot].among == modules_.size() && !modulesGone_) {
+    return static_cast<M*>(moduleAnswers_[slot].module);
   }
-  for (auto& [type, m] : modules_) {
-    if (auto* p = dynamic_cast<M*>(m.get())) return p;
-  }
-  return nullptr;
+  return static_cast<M*>(FindModule(slot, typeid(M), [](Module* m) -> Module* { return dynamic_cast<M*>(m); }));
 }
 
 template <class S>
 S& Runtime::State() {
+  const size_t slot = runtime_detail::TypeSlot<S>();
+  if (slot < stateSlots_.size() && stateSlots_[slot]) return *static_cast<S*>(stateSlots_[slot]);
   auto key = std::type_index(typeid(S));
   auto it = states_.find(key);
   if (it == states_.end()) it = states_.emplace(key, std::make_shared<S>()).first;
+  if (slot >= stateSlots_.size()) stateSlots_.resize(slot + 1, nullptr);
+  stateSlots_[slot] = it->second.get();
   return *static_cast<S*>(it->second.get());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runtime/Module.h"
 #include "engine/runtime/Runtime.h"
 
 namespace eng {
@@ -43,6 +44,38 @@ TEST(Application, OnlyWebAddressesReachTheBrowser) {
     if (c.opens) EXPECT_EQ(opened.back(), c.url);
   }
   EXPECT_EQ(rt.OpenedURLs(), opened) << "headless runs record exactly what would have opened";
+}
+
+// Modules are found by their own type first, else as the first one of that kind; an answer found
+// once holds only until another module joins, and each device has its own modules and states.
+TEST(Application, ModulesAndStatesAreEachDevicesOwnAndFoundAgainWhenAModuleJoins) {
+  struct Transport : Module {};
+  struct Loopback : Transport {};
+  struct Mixer : Module {};
+  struct Counter {
+    int value = 0;
+  };
+  RuntimeOptions o;
+  o.echoLevel = LogLevel::Off;
+  Runtime a(o), b(o);
+  EXPECT_EQ(a.GetModule<Transport>(), nullptr);
+  Loopback& loop = a.AddModule<Loopback>();
+  EXPECT_EQ(a.GetModule<Transport>(), &loop) << "joined after the first look: found as a transport";
+  EXPECT_EQ(a.GetModule<Loopback>(), &loop);
+  EXPECT_EQ(a.GetModule<Mixer>(), nullptr);
+  Transport& own = a.AddModule<Transport>();
+  EXPECT_EQ(a.GetModule<Transport>(), &own) << "a module of exactly the type asked for comes first";
+  EXPECT_EQ(a.GetModule<Loopback>(), &loop);
+  Mixer& mixer = a.AddModule<Mixer>();
+  EXPECT_EQ(a.GetModule<Mixer>(), &mixer);
+  EXPECT_EQ(b.GetModule<Transport>(), nullptr) << "the other device has none";
+  EXPECT_EQ(b.GetModule<Mixer>(), nullptr);
+
+  a.State<Counter>().value = 3;
+  b.State<Counter>().value = 5;
+  EXPECT_EQ(&a.State<Counter>(), &a.State<Counter>());
+  EXPECT_EQ(a.State<Counter>().value, 3);
+  EXPECT_EQ(b.State<Counter>().value, 5);
 }
 
 TEST(Application, AppendingAddsToTheEndAndReportsAFolderThatIsNotThere) {
