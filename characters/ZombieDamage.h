@@ -68,6 +68,10 @@ class ZombieDamage : public eng::net::NetworkBehaviour, public eng::ContactRecei
   PlayerVehicle* CarState();
   bool SavesHere() const;
   double timeTemp = 0.0;
+  // The car's own state as last found, looked for again when the car or its parts change.
+  eng::Ref<eng::GameObject> carSeen_;
+  uint64_t carSeenVersion_ = 0;
+  PlayerVehicle* carOwnState_ = nullptr;
 };
 
 }  // namespace game

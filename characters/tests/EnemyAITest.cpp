@@ -609,6 +609,39 @@ TEST(CarStrikes, OnlyTheDriversDeviceEarnsAndOnlyForTheCarItDrives) {
   EXPECT_TRUE(zombie.Hits.empty());
 }
 
+// A car's own state as a part of the car, as the vehicles make it.
+class CarPart : public eng::Behaviour, public PlayerVehicle {
+ public:
+  VK_COMPONENT(CarPart)
+  bool control = true;
+  float CurrentSpeed() const override { return 0.0f; }
+  bool UnderControl() const override { return control; }
+  void SetCanControl(bool can) override { control = can; }
+  eng::GameObject& VehicleObject() override { return gameObject(); }
+  int32_t DriverNetID() const override { return -1; }
+};
+
+TEST(CarStrikes, AWreckTellsTheStatePartTheCarHasNow) {
+  eng::Runtime rt{CharacterDevice::Options("wreck")};
+  eng::Runtime::Scope scope(rt);
+  eng::GameObject* car = rt.CreateObject("Car");
+  auto* first = car->AddComponent<CarPart>();
+  auto* damage = car->AddComponent<ZombieDamage>();
+  rt.Step(kFrame);
+  EXPECT_TRUE(first->control);
+  damage->CarLife = 0;
+  rt.Step(kFrame);
+  EXPECT_FALSE(first->control) << "a wreck does not answer its driver";
+  // The state part is replaced (the car is rebuilt): the new one is told, the old one is gone.
+  rt.DestroyImmediate(first);
+  auto* second = car->AddComponent<CarPart>();
+  rt.Step(kFrame);
+  EXPECT_FALSE(second->control);
+  damage->CarLife = damage->VidaMax;
+  rt.Step(kFrame);
+  EXPECT_TRUE(second->control) << "mended, it answers again";
+}
+
 TEST(CarStrikes, EarningsStopAtTheLargestBalance) {
   eng::Runtime rt{CharacterDevice::Options("rich")};
   rt.store().SetInt("Gold", INT_MAX - 1);
