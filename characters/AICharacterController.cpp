@@ -53,10 +53,10 @@ void AICharacterController::SearchTarget(bool clearOnDead) {
   for (const std::string& tag : TargetTag) {
     TargetCollector* collector = manager->FindTargetTag(tag);
     if (!collector) continue;
-    for (const eng::Ref<eng::GameObject>& candidate : collector->Targets) {
-      eng::GameObject* obj = candidate.Get();
+    for (size_t i = 0; i < collector->Targets.size(); ++i) {
+      eng::GameObject* obj = collector->Targets[i].Get();
       if (!obj || obj == &gameObject()) continue;  // gone since the last refresh
-      auto* damage = obj->GetComponent<DamageManager>();
+      DamageManager* damage = collector->DamageOf(i);
       if (!damage || !damage->IsAlive) {
         if (clearOnDead) ObjectTarget = nullptr;
         continue;

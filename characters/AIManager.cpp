@@ -4,10 +4,22 @@
 
 #include <glm/geometric.hpp>
 
+#include "characters/DamageManager.h"
 #include "core/Quarnel.h"
 #include "engine/runtime/Runtime.h"
 
 namespace game {
+
+DamageManager* TargetCollector::DamageOf(size_t i) {
+  eng::GameObject* obj = i < Targets.size() ? Targets[i].Get() : nullptr;
+  if (!obj) return nullptr;
+  if (seen_.size() < Targets.size()) seen_.resize(Targets.size());
+  Seen& seen = seen_[i];
+  if (seen.object != obj || seen.version != obj->SubtreeVersion()) {
+    seen = {obj, obj->SubtreeVersion(), obj->GetComponent<DamageManager>()};
+  }
+  return seen.damage;
+}
 
 AIManager* FindAIManager(eng::Runtime& rt) { return FindAndKeep<AIManager>(rt, Quarnel(rt).aiManager); }
 

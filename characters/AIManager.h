@@ -17,10 +17,24 @@
 
 namespace game {
 
+class DamageManager;
+
 struct TargetCollector {
   // Refs, so an object destroyed between two refreshes reads as empty and is skipped.
   std::vector<eng::Ref<eng::GameObject>> Targets;
   bool IsActive = false;  // asked for since the last refresh
+
+  // The damage model of Targets[i] (none when it has none or is gone): every controller asks for
+  // every candidate, so the answer is kept until that object's parts change.
+  DamageManager* DamageOf(size_t i);
+
+ private:
+  struct Seen {
+    const eng::GameObject* object = nullptr;
+    uint64_t version = 0;
+    DamageManager* damage = nullptr;
+  };
+  std::vector<Seen> seen_;
 };
 
 class AIManager : public eng::Behaviour {

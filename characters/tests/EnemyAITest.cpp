@@ -120,6 +120,36 @@ TEST(EnemyTargets, FirstRequestReturnsNothingAndControllersFindTheirTargetOneUpd
   EXPECT_EQ(zombie.ObjectTarget.Get(), nullptr);
 }
 
+TEST(EnemyTargets, APlayerTaggedObjectIsTakenOnceItHasALivingDamageModel) {
+  AIMatch match;
+  match.manager->UpdateInterval = 1000.0f;  // one list for the whole test: only the object changes
+  eng::GameObject* decoy;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    decoy = match.host->rt.CreateObject("Decoy");
+    decoy->tag = "Player";
+    decoy->transform().SetPosition({0, 0, 4});
+  }
+  AICharacterControllerNav& zombie = match.SpawnZombie({0, 0, 8});
+  for (int i = 0; i < 3; ++i) match.NextDecision(zombie);
+  EXPECT_EQ(zombie.ObjectTarget.Get(), nullptr) << "nothing there can be hurt";
+  DamageManager* model;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    model = decoy->AddComponent<DamageManager>();
+  }
+  match.Step();
+  match.NextDecision(zombie);
+  EXPECT_EQ(zombie.ObjectTarget.Get(), decoy) << "a damage model joined it";
+  zombie.ObjectTarget = nullptr;
+  {
+    eng::Runtime::Scope scope(match.host->rt);
+    match.host->rt.DestroyImmediate(model);
+  }
+  for (int i = 0; i < 2; ++i) match.NextDecision(zombie);
+  EXPECT_EQ(zombie.ObjectTarget.Get(), nullptr) << "its damage model is gone again";
+}
+
 TEST(EnemyTargets, ChaseRangeDecidesWhichPlayersAreTakenAndKept) {
   struct Case {
     float distance;
