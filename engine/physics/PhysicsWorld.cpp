@@ -164,7 +164,14 @@ struct WorldOps {
     flags |= s.moves ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     obj->setCollisionFlags(flags);
     // Triggers and movers must keep their pairs even when the bodies around them fall asleep.
-    if (s.trigger || s.moves) obj->setActivationState(DISABLE_DEACTIVATION);
+    // A solid static thing sleeps: Bullet then leaves its bounds alone every step (they cannot
+    // change unless we move it, and then we update them ourselves) and skips its pairs with
+    // sleeping bodies, whose contacts stand as they were.
+    if (s.trigger || s.moves) {
+      obj->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      obj->setActivationState(ISLAND_SLEEPING);
+    }
     obj->setUserPointer(&s);
     obj->setUserIndex(kColliderSlot);
     Pose p = ColliderPose(s);
@@ -518,6 +525,8 @@ void PhysicsWorld::SyncFromScene() {
         s.object->setWorldTransform(MakeTransform(p.position, p.rotation));
         s.lastPosition = p.position;
         s.lastRotation = p.rotation;
+        // A static thing moved by hand no longer sleeps: its pairs with sleeping bodies must see it go.
+        if (s.object->getActivationState() == ISLAND_SLEEPING) s.object->forceActivationState(ACTIVE_TAG);
         im.world.updateSingleAabb(s.object.get());
       }
     } else if (s.body && &c.gameObject() != &s.body->body->gameObject()) {

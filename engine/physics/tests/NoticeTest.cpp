@@ -28,6 +28,7 @@ class Recorder : public Behaviour, public ContactReceiver {
     Write("Hit", c.gameObject ? c.gameObject->name : "?");
     lastCollision = c;
   }
+  void OnCollisionExit(const Collision& c) override { Write("Left", c.gameObject ? c.gameObject->name : "?"); }
   Collision lastCollision;
 };
 
@@ -252,6 +253,25 @@ TEST_F(Notices, AFallingBodyHitsTheGroundOnceAndBothSidesHear) {
   EXPECT_NEAR(onCrate->lastCollision.contacts[0].point.y, 0.0f, 0.05f);
   EXPECT_EQ(listener->heard, (std::vector<std::string>{"hit crate"}));
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(Notices, AStaticThingMovedFromUnderASleepingBodyEndsTheirContact) {
+  GameObject* ground = Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* crate = Box("crate", {0, 0.6f, 0});
+  auto* body = crate->AddComponent<Rigidbody>();
+  Listen(crate, "C");
+  Steps(200);  // lands, then rests long enough to fall asleep
+  ASSERT_TRUE(body->IsSleeping());
+  ASSERT_EQ(Only(journal.lines, "C:"), (std::vector<std::string>{"C:Hit:ground@0"}));
+  // A few centimetres down: the two still overlap in the broadphase, so only a fresh look at the
+  // pair tells they no longer touch.
+  ground->transform().SetPosition({0, -0.53f, 0});
+  Steps(2);
+  EXPECT_EQ(Only(journal.lines, "C:"), (std::vector<std::string>{"C:Hit:ground@0", "C:Left:ground@0"}));
+  // Queries find the ground where it went.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({2, 1, 0}, {0, -1, 0}, &hit, 10.0f));
+  EXPECT_NEAR(hit.point.y, -0.03f, 0.005f);
 }
 
 TEST_F(Notices, AWalkerAndTheVolumeItCarriesMeetStaticThings) {
