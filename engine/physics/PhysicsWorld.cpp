@@ -406,6 +406,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
   b.world_ = this;
   BodySlot& bs = *slot;
   impl_->bodies.push_back(std::move(slot));
+  ++impl_->bodyVersion;
   // The body gathers the solid colliders that now belong to it.
   WorldOps ops{*this, *impl_};
   for (auto& s : impl_->colliders) {
@@ -444,6 +445,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
   bs->inWorld = false;
   std::vector<ColliderSlot*> orphans = bs->children;
   b.slot_ = nullptr;
+  ++im.bodyVersion;
   WorldOps ops{*this, im};
   for (ColliderSlot* s : orphans) {
     s->body = nullptr;
@@ -672,6 +674,7 @@ void PhysicsWorld::Forget(Rigidbody& b) {
     s->pendingAttach = true;
   }
   b.slot_ = nullptr;
+  ++im.bodyVersion;
   auto it = std::find_if(im.bodies.begin(), im.bodies.end(), [&](auto& p) { return p.get() == bs; });
   im.bodies.erase(it);
 }

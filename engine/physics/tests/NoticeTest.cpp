@@ -190,6 +190,39 @@ TEST_F(Notices, ComponentsJoiningOrLeavingMidStayHearTheNextNotice) {
             (std::vector<std::string>{"V1:Stay:ball@11", "V1:Stay:ball@12", "V2:Stay:ball@12", "V2:Stay:ball@13"}));
 }
 
+TEST_F(Notices, TheBodyAboveAColliderHearsWhileItIsInTheWorld) {
+  // A walker carries a trigger hand that stays in a volume; the walker's own capsule is clear of it.
+  GameObject* volume = Box("volume", {0, 3.0f, 0}, glm::vec3(1.0f));
+  volume->GetComponent<BoxCollider>()->SetTrigger(true);
+  GameObject* walker = rt.CreateObject("walker");
+  walker->AddComponent<CharacterController>();
+  GameObject* hand = Sphere("hand", {0, 0, 0}, 0.3f);
+  hand->transform().SetParent(&walker->transform(), false);
+  hand->transform().SetLocalPosition({0, 3.0f, 0});
+  hand->GetComponent<SphereCollider>()->SetTrigger(true);
+  auto step = [&] {
+    ++journal.step;
+    Steps(1);
+  };
+  step();
+  step();  // staying, heard by nobody yet
+  Listen(hand, "H");
+  step();
+  auto* body = walker->AddComponent<Rigidbody>();
+  body->IsKinematic = true;
+  body->ApplySettings();
+  step();
+  Listen(walker, "W");  // the body's object hears from its next stay
+  step();
+  body->SetEnabled(false);  // out of the world: the walker no longer hears about the hand
+  step();
+  body->SetEnabled(true);
+  step();
+  EXPECT_EQ(Only(journal.lines, "W:"), (std::vector<std::string>{"W:Stay:volume@5", "W:Stay:volume@7"}));
+  EXPECT_EQ(Only(journal.lines, "H:"), (std::vector<std::string>{"H:Stay:volume@3", "H:Stay:volume@4", "H:Stay:volume@5",
+                                                                  "H:Stay:volume@6", "H:Stay:volume@7"}));
+}
+
 TEST_F(Notices, LeavingMidContactEndsThePairForTheOtherSide) {
   struct Case {
     const char* what;
