@@ -3,7 +3,9 @@
 // Nothing outside engine/physics includes this (Bullet stays out of every public header).
 
 #include <map>
+#include <cstddef>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -143,6 +145,8 @@ struct WorldImpl {
   uint32_t matrix[kMaxLayers];  // bit j of row i: layers i and j collide
   uint64_t nextOrder = 1;
   uint64_t bodyVersion = 0;  // bumped whenever a body joins or leaves the world
+  // Where the contact receiver sits in each component type that heard a notice (PTRDIFF_MIN: none).
+  std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> receiverOffsets;
   float lastDt = 0.02f;
   std::vector<PairState> pairs;  // touching last step, by key
   std::vector<TouchPoint> touchPoints;  // this step's, kept to reuse the storage

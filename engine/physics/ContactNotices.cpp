@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <any>
 #include <array>
+#include <climits>
+#include <cstddef>
+#include <typeinfo>
 #include <string>
 
 #include "engine/physics/BulletBridge.h"
@@ -48,8 +51,22 @@ const std::vector<Component*>& ListenersOf(const GameObject& obj, Notice n) {
   return obj.HandlersFor(&keys[4], &Hears<Notice::CollisionExit>);
 }
 
-void Call(Runtime& rt, Component& comp, Notice n, Collider& other, const Collision* collision) {
-  if (auto* r = dynamic_cast<ContactReceiver*>(&comp)) {
+// The receiver side of a component, by its dynamic type: within one complete type the offset from
+// the component to its receiver never changes, so each type pays for one cross-cast only.
+ContactReceiver* AsReceiver(WorldImpl& im, Component& comp) {
+  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+  const std::type_info* type = &typeid(comp);
+  char* base = reinterpret_cast<char*>(&comp);
+  for (const auto& [known, offset] : im.receiverOffsets) {
+    if (known == type) return offset == kNone ? nullptr : reinterpret_cast<ContactReceiver*>(base + offset);
+  }
+  auto* r = dynamic_cast<ContactReceiver*>(&comp);
+  im.receiverOffsets.emplace_back(type, r ? reinterpret_cast<char*>(r) - base : kNone);
+  return r;
+}
+
+void Call(Runtime& rt, WorldImpl& im, Component& comp, Notice n, Collider& other, const Collision* collision) {
+  if (auto* r = AsReceiver(im, comp)) {
     switch (n) {
       case Notice::TriggerEnter: r->OnTriggerEnter(other); break;
       case Notice::TriggerStay: r->OnTriggerStay(other); break;
@@ -69,7 +86,7 @@ void Call(Runtime& rt, Component& comp, Notice n, Collider& other, const Collisi
   }
 }
 
-void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& other, const Collision* collision) {
+void NotifyObject(Runtime& rt, WorldImpl& im, GameObject& obj, Notice n, const Ref<Collider>& other, const Collision* collision) {
   const std::vector<Component*>& listeners = ListenersOf(obj, n);
   if (listeners.empty()) return;
   // Receivers may add, remove or destroy anything: walk a snapshot and re-check every handle.
@@ -85,7 +102,7 @@ void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& o
     Component* c = targets[i].Get();
     if (!c || !other) continue;
     try {
-      Call(rt, *c, n, *other.Get(), collision);
+      Call(rt, im, *c, n, *other.Get(), collision);
     } catch (const std::exception& e) {
       rt.log().Error(std::string(NoticeName(n)) + " of " + c->TypeName() + " on \"" + obj.name + "\" failed: " + e.what());
     } catch (...) {
@@ -123,7 +140,7 @@ const ColliderSlot::Receivers& ReceiversOf(Runtime& rt, const WorldImpl& im, Col
 
 // The receiver's side: its own object, then its body's object when that is another one.
 // `slot` is the receiver's slot in the world now, or null when it has none.
-void Notify(Runtime& rt, const WorldImpl& im, ColliderSlot* slot, const Ref<Collider>& self, const Ref<Collider>& other,
+void Notify(Runtime& rt, WorldImpl& im, ColliderSlot* slot, const Ref<Collider>& self, const Ref<Collider>& other,
             Notice n, const Collision* collision) {
   Collider* me = self.Get();
   if (!me || !other) return;
@@ -137,8 +154,8 @@ void Notify(Runtime& rt, const WorldImpl& im, ColliderSlot* slot, const Ref<Coll
   }
   Ref<GameObject> own(&me->gameObject());
   Ref<GameObject> bodyObject(body);
-  if (own) NotifyObject(rt, *own, n, other, collision);
-  if (bodyObject) NotifyObject(rt, *bodyObject, n, other, collision);
+  if (own) NotifyObject(rt, im, *own, n, other, collision);
+  if (bodyObject) NotifyObject(rt, im, *bodyObject, n, other, collision);
 }
 
 glm::vec3 VelocityOf(const ColliderSlot& s) {
