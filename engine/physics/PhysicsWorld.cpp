@@ -26,7 +26,12 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
   // Two static things never meet: this keeps a large level's pairs out of the narrow phase.
   auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
   auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-  return !(oa && ob && oa->isStaticObject() && ob->isStaticObject());
+  if (!oa || !ob) return true;
+  if (oa->isStaticObject() && ob->isStaticObject()) return false;
+  // Nor do two solid things that are each static or kinematic: neither is pushed and their
+  // contacts make no notice, so a walker's capsule on the ground costs no narrow phase each step.
+  return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject() && oa->hasContactResponse() &&
+           ob->hasContactResponse());
 }
 
 WorldImpl::WorldImpl() {

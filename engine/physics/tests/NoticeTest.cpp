@@ -288,6 +288,49 @@ TEST_F(Notices, AFallingBodyHitsTheGroundOnceAndBothSidesHear) {
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
 }
 
+TEST_F(Notices, OnlyADynamicBodyOrATriggerMakesTwoThingsMeet) {
+  // A kinematic ball slides through a row of things; only those a meeting means something to hear it.
+  struct Case {
+    const char* name;
+    bool trigger, kinematicBody, dynamicBody;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"static", false, false, false, false},
+      {"kinematic", false, true, false, false},
+      {"trigger", true, false, false, true},
+      {"dynamic", false, false, true, true},
+  };
+  GameObject* ball = TriggerAndBall();
+  rt.DestroyImmediate(rt.Find("volume"));
+  ball->GetComponent<Slide>()->PerStep = {0.25f, 0, 0};
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    GameObject* o = Box(c.name, {x, 0, 0});
+    x += 3.0f;
+    if (c.trigger) o->GetComponent<BoxCollider>()->SetTrigger(true);
+    if (c.kinematicBody || c.dynamicBody) {
+      auto* body = o->AddComponent<Rigidbody>();
+      body->IsKinematic = c.kinematicBody;
+      body->UseGravity = false;
+      body->ApplySettings();
+    }
+    Listen(o, c.name);
+  }
+  Steps(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = Only(journal.lines, std::string(c.name) + ":");
+    if (!c.heard) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().substr(0, std::string(c.name).size() + 6), std::string(c.name) + (c.trigger ? ":Enter" : ":Hit:b"));
+  }
+  EXPECT_GT(rt.Find("dynamic")->transform().position().x, 9.5f) << "the kinematic ball pushed the dynamic box";
+}
+
 TEST_F(Notices, AStaticThingMovedFromUnderASleepingBodyEndsTheirContact) {
   GameObject* ground = Box("ground", {0, -0.5f, 0}, {20, 1, 20});
   GameObject* crate = Box("crate", {0, 0.6f, 0});
