@@ -19,12 +19,18 @@ class KeyValueStore {
  public:
   using Reporter = std::function<void(const std::string&)>;  // error/warning lines go here (the runtime's log)
 
+  // Shared: other connections may read the file (and write it between frames) while it is open.
+  // Exclusive: the file is locked from opening to closing, so no other connection can open it; a
+  // frame's commit then costs no file locking.
+  enum class Sharing { Shared, Exclusive };
+
   // Opens or creates the store file at `path` (parent folders created). A file that exists but cannot be
   // read as a store (corrupt, not a database, a different layout) is reported through `report` and renamed
   // aside to "<path>.unreadable-<N>" (never deleted or overwritten), then a fresh store is created at `path`.
   // Returns nullptr only when no store can be created at all (e.g. folder not writable, file in use by
   // another process, I/O error), with `*error` set; the file is then left as it was.
-  static std::unique_ptr<KeyValueStore> Open(const std::string& path, Reporter report, std::string* error = nullptr);
+  static std::unique_ptr<KeyValueStore> Open(const std::string& path, Reporter report, std::string* error = nullptr,
+                                             Sharing sharing = Sharing::Shared);
   // Same behaviour without a file; never returns nullptr. Path() is empty.
   static std::unique_ptr<KeyValueStore> OpenInMemory(Reporter report = {});
 

@@ -761,6 +761,36 @@ TEST(KeyValueStoreOpen, FileLockedByAnotherProgramIsNotSetAside) {
   ExpectHolds(*store, "kept", 42);
 }
 
+// A device's store holds its file from opening to closing: a second opener is refused (nothing set aside)
+// while the holder goes on committing, and finds every committed frame once it is closed.
+TEST(KeyValueStoreOpen, AnExclusiveStoreKeepsOtherOpenersOutUntilItCloses) {
+  using Sharing = KeyValueStore::Sharing;
+  for (Sharing second : {Sharing::Shared, Sharing::Exclusive}) {
+    SCOPED_TRACE(second == Sharing::Shared ? "shared second opener" : "exclusive second opener");
+    TempDir dir;
+    const std::string path = dir.File("device.db");
+    Reports reports;
+    auto holder = KeyValueStore::Open(path, reports.fn(), nullptr, Sharing::Exclusive);
+    ASSERT_NE(holder, nullptr);
+    holder->SetInt("frame", 1);
+    holder->CommitFrame();
+    std::string error;
+    EXPECT_EQ(KeyValueStore::Open(path, reports.fn(), &error, second), nullptr);
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    EXPECT_TRUE(dir.NamesContaining("unreadable").empty());
+    holder->SetInt("frame", 2);
+    holder->SetString("text", "two");
+    holder->CommitFrame();
+    EXPECT_EQ(holder->PendingWrites(), 0u);
+    holder.reset();
+    auto reopened = KeyValueStore::Open(path, reports.fn(), &error, second);
+    ASSERT_NE(reopened, nullptr) << error;
+    ExpectHolds(*reopened, "frame", 2);
+    ExpectHolds(*reopened, "text", std::string("two"));
+    EXPECT_TRUE(reports.lines->empty()) << reports.All();
+  }
+}
+
 // ---- failed commits ---------------------------------------------------------------------------------------
 
 TEST(KeyValueStoreCommit, FailedCommitIsReportedAndKeptForTheNextTry) {
