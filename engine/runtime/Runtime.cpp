@@ -116,7 +116,7 @@ void Runtime::Step(float dt) {
       break;
     }
   }
-  if (!driven && !guis_.empty()) RunGuiPass();
+  if (!driven && !guis_.empty() && options_.drawsPicture) RunGuiPass();
   RunRoutines(WaitRequest::Kind::EndOfFrame);
 
   ProcessDestruction();
