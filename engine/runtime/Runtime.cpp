@@ -896,7 +896,7 @@ void Runtime::Shutdown() {
     }
   }
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) it->second->Shutdown();
-  if (store_) store_->CommitFrame();
+  if (store_) store_->Save();  // everything, running values too, and on the disk
 }
 
 }  // namespace eng

@@ -204,6 +204,8 @@ struct KeyValueStore::Impl {
   std::unordered_set<std::string> unreadableRows;
 
   bool unsynced = false;  // committed frames the disk may not have yet (WAL with synchronous=NORMAL)
+  std::unordered_set<std::string> running;  // MarkRunning
+  int heldFrames = 0;                       // frames of running values alone held back in a row
   int failedCommits = 0;  // in a row
   int framesToSkip = 0;   // back-off after failures, so a broken disk does not cost every frame
   std::string lastFailure;
@@ -411,6 +413,10 @@ struct KeyValueStore::Impl {
       }
       return true;
     }
+    if (!durable && !clearAll && heldFrames + 1 < kRunningFrames && OnlyRunning()) {
+      ++heldFrames;
+      return true;
+    }
     if (!durable && framesToSkip > 0) {
       --framesToSkip;
       return false;
@@ -449,8 +455,17 @@ struct KeyValueStore::Impl {
     clearAll = false;
     failedCommits = 0;
     framesToSkip = 0;
+    heldFrames = 0;
     lastFailure.clear();
     unsynced = wal && !durable;
+    return true;
+  }
+
+  bool OnlyRunning() const {
+    if (running.empty()) return false;
+    for (const std::string& key : dirty) {
+      if (running.count(key) == 0) return false;
+    }
     return true;
   }
 
@@ -583,6 +598,7 @@ void KeyValueStore::DeleteAll() {
 }
 
 void KeyValueStore::CommitFrame() { impl_->Commit(false); }
+void KeyValueStore::MarkRunning(const std::string& key) { impl_->running.insert(key); }
 void KeyValueStore::Save() { impl_->Commit(true); }
 
 size_t KeyValueStore::PendingWrites() const { return impl_->dirty.size() + (impl_->clearAll ? 1 : 0); }

@@ -74,6 +74,13 @@ class KeyValueStore {
   // Writes made since the last commit are committed together, in one transaction. A commit that fails
   // is reported and its changes stay pending for the next call.
   void CommitFrame();  // the runtime calls this at the end of every frame
+  // A key the game rewrites every frame (a running timer). A frame whose only changes are to such
+  // keys is committed with the next frame that changes any other key, or as the kRunningFrames-th
+  // such frame in a row, whichever comes first; Save() and closing commit at once. The file still
+  // holds the state at the end of some frame: a process killed meanwhile loses at most that many
+  // frames of running values, and never a change to any other key.
+  static constexpr int kRunningFrames = 15;
+  void MarkRunning(const std::string& key);
   // The game's explicit save: CommitFrame, and also waits until the file is on the disk (survives power loss).
   void Save();
 

@@ -324,6 +324,57 @@ TEST(KeyValueStoreCommit, SaveCommitsLikeAFrame) {
   EXPECT_TRUE(reports.lines->empty()) << reports.All();
 }
 
+// A key rewritten every frame does not cost a commit each frame; any other change, Save and closing
+// take it along at once.
+TEST(KeyValueStoreCommit, RunningValuesAloneWaitButGoWithAnyOtherChange) {
+  TempDir dir;
+  const std::string path = dir.File("device.db");
+  Reports reports;
+  auto store = OpenOrFail(path, reports);
+  ASSERT_NE(store, nullptr);
+  auto onDisk = [&](const std::string& key) {
+    auto other = OpenOrFail(path, reports);
+    return other ? other->GetInt(key, -1) : -2;
+  };
+  store->MarkRunning("life");
+  int life = 0;
+  for (int frame = 1; frame < KeyValueStore::kRunningFrames; ++frame) {
+    store->SetInt("life", ++life);
+    store->CommitFrame();
+  }
+  EXPECT_EQ(onDisk("life"), -1) << "running values alone are held back";
+  EXPECT_EQ(store->PendingWrites(), 1u);
+  store->SetInt("life", ++life);
+  store->CommitFrame();
+  EXPECT_EQ(onDisk("life"), life) << "but not for longer than kRunningFrames frames";
+
+  struct Case {
+    const char* what;
+    std::function<void()> then;  // what follows a held-back frame
+  } cases[] = {
+      {"another key changes", [&] {
+         store->SetInt("gold", 5);
+         store->CommitFrame();
+       }},
+      {"a key is deleted", [&] {
+         store->DeleteKey("gold");
+         store->CommitFrame();
+       }},
+      {"the game saves", [&] { store->Save(); }},
+      {"the store closes", [&] { store.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store->SetInt("life", ++life);
+    store->CommitFrame();
+    EXPECT_EQ(onDisk("life"), life - 1);
+    c.then();
+    EXPECT_EQ(onDisk("life"), life);
+  }
+  EXPECT_EQ(onDisk("gold"), -1);
+  EXPECT_TRUE(reports.lines->empty()) << reports.All();
+}
+
 TEST(KeyValueStoreCommit, ManyKeysSurviveReopen) {
   TempDir dir;
   const std::string path = dir.File("device.db");
