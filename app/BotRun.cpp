@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -81,11 +82,25 @@ RunReport::RunReport(const std::string& path, double everySeconds, std::string r
 void RunReport::Frame(eng::Runtime& rt, const game::PlayerBot* bot) {
   ++frame_;
   const double wall = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  if (role_ == "host") WatchChanges(rt, wall / every_);
   const auto slot = static_cast<int64_t>(wall / every_);
   if (slot == lastSlot_) return;
   const bool first = lastSlot_ < 0;
   lastSlot_ = slot;
   if (!first) Write(rt, bot, slot);
+}
+
+void RunReport::WatchChanges(eng::Runtime& rt, double slotNow) {
+  auto* net = rt.GetModule<eng::net::NetworkSystem>();
+  if (!net || !net->active()) return;
+  ++watchPass_;
+  for (eng::net::VariableDigest& d : eng::net::DigestSharedState(*net)) {
+    auto [it, added] = watched_.try_emplace({d.netId, std::move(d.name)}, Watched{d.hash, slotNow, watchPass_});
+    if (!added && it->second.hash != d.hash) it->second.changedAt = slotNow;
+    it->second.hash = d.hash;
+    it->second.pass = watchPass_;
+  }
+  std::erase_if(watched_, [this](const auto& entry) { return entry.second.pass != watchPass_; });  // gone objects
 }
 
 void RunReport::Write(eng::Runtime& rt, const game::PlayerBot* bot, int64_t slot) {
@@ -111,7 +126,12 @@ void RunReport::Write(eng::Runtime& rt, const game::PlayerBot* bot, int64_t slot
     }
     nlohmann::json state = nlohmann::json::array();
     for (const eng::net::VariableDigest& d : eng::net::DigestSharedState(*net)) {
-      state.push_back({d.netId, d.name, d.hash});
+      const auto seen = watched_.find({d.netId, d.name});
+      if (seen != watched_.end() && seen->second.hash == d.hash) {
+        state.push_back({d.netId, d.name, d.hash, static_cast<int64_t>(std::floor(seen->second.changedAt))});
+      } else {
+        state.push_back({d.netId, d.name, d.hash});
+      }
     }
     line["state"] = std::move(state);
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +31,9 @@ void StopBots(std::vector<pid_t>& bots);
 // Every `everySeconds` of the wall clock (at its multiples, so all processes of a run write
 // together) appends one JSON line: the wall time, the frame, the memory in use, the traffic, the
 // dropped input, the bot's counts, each player body's place and the gun shots this device saw it
-// fire, and a hash of every shared variable this device sees.
+// fire, and a hash of every shared variable this device sees. The host's lines also give, for each
+// variable, the report slot in which its hash last changed: it watches every frame, so a value that
+// moved and came back between two lines is not mistaken for one that held still.
 class RunReport {
  public:
   RunReport(const std::string& path, double everySeconds, std::string role);
@@ -39,7 +42,15 @@ class RunReport {
 
  private:
   void Write(eng::Runtime& rt, const game::PlayerBot* bot, int64_t slot);
+  void WatchChanges(eng::Runtime& rt, double slotNow);
+  struct Watched {
+    uint32_t hash = 0;
+    double changedAt = 0.0;  // in report slots (wall seconds over `every_`)
+    uint64_t pass = 0;       // the last watch that saw it
+  };
+  uint64_t watchPass_ = 0;
   std::ofstream out_;
+  std::map<std::pair<uint32_t, std::string>, Watched> watched_;
   double every_;
   std::string role_;
   int64_t lastSlot_ = -1;

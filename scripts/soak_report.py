@@ -3,7 +3,9 @@
 desync, a player left without its game, or a store that fails its checks.
 
 A desync: a shared variable whose hash on the host stayed the same over three report lines in a row
-(10 s) and yet reads differently on a client at the last of them. Variables that change all the time
+(10 s) and yet reads differently on a client at the last of them. The host watches every frame and
+says in which slot each variable last changed, so a value that moved and came back between its
+lines does not count as settled. Variables that change all the time
 (a walking body's place) are compared whenever they stand still, which over a long run is often.
 """
 import argparse
@@ -92,9 +94,13 @@ def main():
 
     # Desyncs, slot by slot, against the host of the same run (a restarted host starts afresh).
     host_by_slot = {}
+    host_since = {}  # (slot, key) -> the slot in which the host saw the variable last change
     for line in host:
         host_by_slot[line["slot"]] = (line["pid"], {(s[0], s[1]): s[2] for s in line.get("state", [])})
-    compared = mismatched = 0
+        for s in line.get("state", []):
+            if len(s) > 3:
+                host_since[(line["slot"], (s[0], s[1]))] = s[3]
+    compared = mismatched = came_back = 0
     examples = []
     for name, lines in bots.items():
         seen_pid = {}
@@ -111,6 +117,9 @@ def main():
                 if key[1].split(".", 1)[-1] in a.ignore_var:
                     continue
                 if key not in mine or views[0][1].get(key) != value or views[1][1].get(key) != value:
+                    continue
+                if host_since.get((k, key), k - 3) > k - 3:
+                    came_back += 1  # it moved and came back between the host's lines
                     continue
                 compared += 1
                 if mine[key] != value:
@@ -194,8 +203,9 @@ def main():
         with open(seeds) as f:
             print(f.read().strip())
     print("crashes: %d" % len(crashes))
-    print("desyncs: %d of %d settled variables compared%s" % (
-        mismatched, compared, " (left out: %s)" % ", ".join(a.ignore_var) if a.ignore_var else ""))
+    print("desyncs: %d of %d settled variables compared%s; %d not settled though the host's lines agreed "
+          "(moved and came back between them)" % (
+              mismatched, compared, " (left out: %s)" % ", ".join(a.ignore_var) if a.ignore_var else "", came_back))
     print("memory: host %d -> %d kB (%+d), worst bot %d -> %d kB (%+d)" % (
         host_growth[1], host_growth[2], host_growth[0], bot_growth[1], bot_growth[2], bot_growth[0]))
     print("traffic: host sends %.0f B/s to %d players (%.0f B/s each); a bot receives %.0f-%.0f B/s, sends %.0f-%.0f B/s" % (

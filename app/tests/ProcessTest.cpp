@@ -159,6 +159,46 @@ struct OtherPlayers {
   }
 };
 
+// What a host's report says of when each shared variable last changed, against what its lines show:
+// a variable whose hash differs from the line before must have changed since that line.
+struct ChangeMarks {
+  int entries = 0, unmarked = 0, changed = 0, wrong = 0;
+  std::string firstWrong;
+
+  static ChangeMarks Read(const std::string& reportFile) {
+    ChangeMarks out;
+    std::ifstream in(reportFile);
+    std::string text;
+    std::map<std::pair<int64_t, std::string>, uint64_t> before;
+    int64_t beforeSlot = -1;
+    while (std::getline(in, text)) {
+      const nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+      if (!line.is_object() || !line.contains("state")) continue;
+      const int64_t slot = line["slot"].get<int64_t>();
+      std::map<std::pair<int64_t, std::string>, uint64_t> now;
+      for (const nlohmann::json& v : line["state"]) {
+        ++out.entries;
+        const std::pair<int64_t, std::string> key{v[0].get<int64_t>(), v[1].get<std::string>()};
+        now[key] = v[2].get<uint64_t>();
+        if (v.size() < 4) {
+          ++out.unmarked;
+          continue;
+        }
+        const int64_t since = v[3].get<int64_t>();
+        const auto was = before.find(key);
+        const bool moved = beforeSlot >= 0 && was != before.end() && was->second != now[key];
+        out.changed += moved ? 1 : 0;
+        if (since > slot || (moved && since < beforeSlot)) {
+          if (out.wrong++ == 0) out.firstWrong = text.substr(0, 200) + "... " + v.dump();
+        }
+      }
+      before = std::move(now);
+      beforeSlot = slot;
+    }
+    return out;
+  }
+};
+
 // Bots play the host's player and the joining player, as people would through the controls; each
 // process reports what it sees of the other.
 TEST(TwoProcesses, AHostAndAJoiningPlayerEachSeeTheOtherMoveAndShoot) {
@@ -201,6 +241,11 @@ TEST(TwoProcesses, AHostAndAJoiningPlayerEachSeeTheOtherMoveAndShoot) {
   EXPECT_TRUE(byHost.SawOneMoveAndShoot(kMetres)) << "the host saw: " << byHost.Describe() << "\n" << host.output();
   EXPECT_TRUE(byClient.SawOneMoveAndShoot(kMetres)) << "the client saw: " << byClient.Describe() << "\n"
                                                     << client.output();
+  // The soak's desync check trusts the host's marks of when each variable last changed.
+  const ChangeMarks marks = ChangeMarks::Read(f / "host.jsonl");
+  EXPECT_GT(marks.changed, 0) << "no shared variable changed between the host's lines";
+  EXPECT_EQ(marks.unmarked, 0) << "of " << marks.entries;
+  EXPECT_EQ(marks.wrong, 0) << marks.firstWrong;
   client.Signal(SIGTERM);
   host.Signal(SIGTERM);
   EXPECT_EQ(client.Finish(), 128 + SIGTERM) << client.output();

@@ -8,6 +8,7 @@
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/NavMeshAgent.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/VehicleRig.h"
 #include "engine/physics/WheelCollider.h"
@@ -154,7 +155,10 @@ struct WorldOps {
       w.runtime().log().Warning("physics: a concave collider on \"" + c.gameObject().name +
                                 "\" cannot be part of a body; it follows its object instead");
     }
-    s.moves = character || rb != nullptr || c.gameObject().GetComponentInParent<CharacterController>() != nullptr;
+    // What an agent walks around is a mover too: moving a static object every frame costs Bullet a
+    // re-insert and leaves it out of the pairs with everything else that stands still.
+    s.moves = character || rb != nullptr || c.gameObject().GetComponentInParent<CharacterController>() != nullptr ||
+              c.gameObject().GetComponentInParent<NavMeshAgent>() != nullptr;
     auto obj = std::make_unique<btCollisionObject>();
     obj->setCollisionShape(s.shape.get());
     // Bullet makes every new object static; movers must not keep that flag or the broadphase

@@ -111,6 +111,24 @@ TEST_F(Notices, TriggerEntersStaysEveryStepAndExitsInTheRightSteps) {
   EXPECT_EQ(ballLines.back(), "B:Exit:volume@23");
 }
 
+TEST_F(Notices, ACharacterWalkedByItsAgentIsHeardByTriggersItCrosses) {
+  // Nothing but its agent moves a zombie; it must still meet what stands still, as a walker does.
+  GameObject* volume = Box("volume", {0, 0, 0}, glm::vec3(2.0f));
+  volume->GetComponent<BoxCollider>()->SetTrigger(true);
+  Listen(volume, "V");
+  GameObject* walker = rt.CreateObject("walker");
+  walker->transform().SetPosition({-3, 0, 0});
+  walker->AddComponent<NavMeshAgent>();
+  world->RefreshCollider(*walker->AddComponent<SphereCollider>());
+  walker->AddComponent<Slide>()->journal = &journal;
+  Steps(30);
+  const std::vector<std::string> heard = Only(journal.lines, "V:");
+  ASSERT_FALSE(heard.empty()) << "the volume never heard the walker";
+  EXPECT_EQ(heard.front(), "V:Enter:walker@8");
+  // It leaves once past 1.5, after step 22; a collider without a body may be let go a step later.
+  EXPECT_TRUE(heard.back() == "V:Exit:walker@23" || heard.back() == "V:Exit:walker@24") << heard.back();
+}
+
 TEST_F(Notices, ManyPairsBeginGoOnAndEndInterleavedStepByStep) {
   // Two balls cross a row of three volumes in opposite directions at different speeds, so pairs
   // begin and end in different steps while others go on. What each volume hears is worked out
