@@ -49,4 +49,10 @@ void RegisterStartTypes();
 // with `error` set when the menu scene lacks what is needed.
 bool StartPlannedGame(eng::Runtime& rt, const LaunchPlan& plan, std::string* error);
 
+// Whether a device draws its picture: all but a host without a window (a dedicated host), whose
+// screen nobody sees. A headless player or bot keeps its interface, which it may be driven through.
+inline bool DrawsPicture(bool headless, const LaunchPlan& plan) {
+  return !(headless && (plan.kind == LaunchKind::Host || plan.kind == LaunchKind::HostOnline));
+}
+
 }  // namespace app

@@ -207,6 +207,8 @@ int main(int argc, char** argv) {
   }
 #endif
 
+  options.drawsPicture = app::DrawsPicture(headless, plan);
+
   app::RegisterGameTypes();
   app::RegisterStartTypes();
   eng::Runtime rt(options);

@@ -24,6 +24,7 @@ void Vida_EnemyBar::UpdateBarra(uint8_t vida, uint8_t Vidamax) {
 }
 
 void Vida_EnemyBar::LateUpdate() {
+  if (!runtime().options().drawsPicture) return;  // only the picture shows which way it faces
   if (!Player) Player = runtime().FindWithTag("Player");
   eng::GameObject* player = Player.Get();
   // Until a player body exists (a spectator, the walking eye) the bar faces the camera.

@@ -67,7 +67,9 @@ void GoldSystem::Update() {
       zerar = false;
     } else {
       TempoVivo += runtime().time().deltaTime;
-      store.SetFloat(LifeTimeKey(store, runtime().scenes().ActiveScene().buildIndex), TempoVivo);
+      const std::string key = LifeTimeKey(store, runtime().scenes().ActiveScene().buildIndex);
+      store.SetFloat(key, TempoVivo);
+      store.MarkRunning(key);  // rewritten every frame: it need not cost a commit of its own each time
     }
   }
   if (eng::GameObject* label = Gold.Get()) {

@@ -131,6 +131,11 @@ bool NetworkTracerLog::Sample() {
   return true;
 }
 
+void NetworkTracerLog::LateUpdate() {
+  // A device that draws no picture runs no interface passes; the log is written all the same.
+  if (!runtime().options().drawsPicture) Sample();
+}
+
 void NetworkTracerLog::OnGUI() {
   Sample();
   auto* gui = runtime().GetModule<eng::ui::Gui>();

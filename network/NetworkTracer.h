@@ -54,6 +54,7 @@ class NetworkTracerLog : public eng::Behaviour {
   std::string Folder;
 
   void Start() override;
+  void LateUpdate() override;
   void OnGUI() override;
   // One sample when a second has passed since the last; true when a line was written.
   bool Sample();

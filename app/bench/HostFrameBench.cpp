@@ -51,6 +51,7 @@ struct Device {
     options.storePath = folder + "/store.db";
     options.version = app::kGameVersion;
     options.echoLevel = std::getenv("VK_BENCH_LOG") ? eng::LogLevel::Info : eng::LogLevel::Off;
+    options.drawsPicture = app::DrawsPicture(true, plan);  // as the executable sets it
     rt = std::make_unique<eng::Runtime>(options);
     app::AddModules(*rt, true);
     eng::Runtime::Scope scope(*rt);

@@ -526,6 +526,29 @@ TEST(EnemyHealthBars, FillIsTheRealShareOfTheMaximumAndAZeroMaximumDoesNotDivide
   }
 }
 
+// The bar turns towards the player on a device that draws; a dedicated host, which draws nothing,
+// leaves it as it is.
+TEST(EnemyHealthBars, TheBarFacesThePlayerOnlyWhereThePictureIsDrawn) {
+  for (bool draws : {true, false}) {
+    SCOPED_TRACE(draws ? "drawing" : "no picture");
+    eng::RuntimeOptions options = CharacterDevice::Options("bar");
+    options.drawsPicture = draws;
+    eng::Runtime rt{options};
+    eng::Runtime::Scope scope(rt);
+    eng::GameObject* player = rt.CreateObject("Player");
+    player->tag = "Player";
+    player->transform().SetPosition({10, 0, 0});
+    auto* bar = rt.CreateObject("Bar")->AddComponent<Vida_EnemyBar>();
+    rt.Step(1.0f / 60.0f);
+    const glm::vec3 forward = bar->transform().rotation() * glm::vec3(0, 0, 1);
+    if (draws) {
+      EXPECT_NEAR(forward.x, 1.0f, 1e-4f);
+    } else {
+      EXPECT_NEAR(forward.z, 1.0f, 1e-4f) << "turned on a device that draws nothing";
+    }
+  }
+}
+
 TEST(EnemyHealthBars, ZombieBarFollowsItsHitPoints) {
   AIMatch match;
   AICharacterControllerNav& zombie = match.SpawnZombie({0, 0, 30});

@@ -75,7 +75,13 @@ int NetworkBehaviour::connectionToClient() const {
   return id ? id->connectionToClient() : -1;
 }
 
-void NetworkBehaviour::SetDirtyBit(uint32_t bits) { dirtyBits_ |= bits; }
+void NetworkBehaviour::SetDirtyBit(uint32_t bits) {
+  if ((dirtyBits_ | bits) == dirtyBits_) return;
+  dirtyBits_ |= bits;
+  // The host sends only what it was told changed; objects not spawned yet send their whole state.
+  NetworkIdentity* id = identity();
+  if (id && id->system() && id->spawned()) id->system()->NoteDirty(id->netId());
+}
 
 const NetTypeInfo* NetworkBehaviour::NetInfo() const {
   return Type() ? Type()->FindExtension<NetTypeInfo>() : nullptr;

@@ -304,7 +304,12 @@ void NetworkSystem::SetLocalPlayer(NetworkIdentity& id) {
 // ---- host: changed state ----------------------------------------------------------------------
 
 void NetworkSystem::FlushDirty() {
-  for (uint32_t netId : spawnOrder_) {
+  // The objects noted dirty, in spawn order: the host's net ids grow with it.
+  flushing_.swap(dirty_);
+  dirty_.clear();
+  std::sort(flushing_.begin(), flushing_.end());
+  flushing_.erase(std::unique(flushing_.begin(), flushing_.end()), flushing_.end());
+  for (uint32_t netId : flushing_) {
     auto it = spawned_.find(netId);
     NetworkIdentity* id = it == spawned_.end() ? nullptr : it->second.Get();
     if (!id) continue;
@@ -331,6 +336,7 @@ void NetworkSystem::FlushDirty() {
       if (b) b->ClearDirtyBits();
     }
   }
+  flushing_.clear();
 }
 
 void NetworkSystem::SendToObservers(NetworkIdentity& id, MsgType type, const Writer& body) {

@@ -128,6 +128,7 @@ void NetworkSystem::ResetState() {
   connections_.clear();
   spawned_.clear();
   spawnOrder_.clear();
+  dirty_.clear();
   sceneObjects_.clear();
   deferred_.clear();
   heldForScene_.clear();

@@ -135,6 +135,8 @@ class NetworkSystem final : public eng::Module, public NetContext {
   void SendCall(NetworkIdentity& id, int behaviourIndex, CallKind kind, int target, const CallDecl& call,
                 const Writer& args);
   void OnIdentityDestroyed(NetworkIdentity& id);
+  // A behaviour of this object gained dirty bits; the host's next flush looks at it.
+  void NoteDirty(uint32_t netId) { dirty_.push_back(netId); }
   void LogDropped(uint64_t LayerCounters::*counter, const std::string& what);
 
  private:
@@ -234,6 +236,7 @@ class NetworkSystem final : public eng::Module, public NetContext {
   Ref<Object> manager_;
   NetworkManager* managerRaw_ = nullptr;
   uint32_t nextNetId_ = 1;
+  std::vector<uint32_t> dirty_, flushing_;  // host: objects noted dirty since the last flush
   LayerCounters counters_;
 };
 

@@ -3,7 +3,9 @@
 // Nothing outside engine/physics includes this (Bullet stays out of every public header).
 
 #include <map>
+#include <cstddef>
 #include <memory>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,16 @@ struct ColliderSlot {
   glm::quat lastRotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 lastRelative{0.0f};  // pose in the body's frame, for compound children
   glm::quat lastRelativeRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // Who hears this collider's contact notices, as last worked out. It stands while no component
+  // joins or leaves anywhere, no object changes parent (the runtime's hierarchy version), no body
+  // joins or leaves the world and this slot's own body stays the same.
+  struct Receivers {
+    uint64_t hierarchyVersion = ~uint64_t{0};
+    uint64_t bodyVersion = ~uint64_t{0};
+    const BodySlot* body = nullptr;
+    GameObject* bodyObject = nullptr;  // the body's object when it is another than the collider's
+    uint8_t hears = 0;                 // bit n: one of the two objects has a listener for notice n
+  } receivers;
 };
 
 // The ray-cast vehicle of a body with wheels, and what its ray caster hit for each wheel.
@@ -132,6 +144,9 @@ struct WorldImpl {
   std::vector<ColliderSlot*> fresh;
   uint32_t matrix[kMaxLayers];  // bit j of row i: layers i and j collide
   uint64_t nextOrder = 1;
+  uint64_t bodyVersion = 0;  // bumped whenever a body joins or leaves the world
+  // Where the contact receiver sits in each component type that heard a notice (PTRDIFF_MIN: none).
+  std::vector<std::pair<const std::type_info*, std::ptrdiff_t>> receiverOffsets;
   float lastDt = 0.02f;
   std::vector<PairState> pairs;  // touching last step, by key
   std::vector<TouchPoint> touchPoints;  // this step's, kept to reuse the storage

@@ -274,6 +274,13 @@ unsigned CharacterController::Move(const glm::vec3& motion) {
 
   const glm::vec3 moved = p - start;
   t.SetPosition(t.position() + moved);
+  // The capsule goes where the next step's copy from the scene would put it (moving the object
+  // rounds a little differently), so that copy finds nothing to do unless the object moves again.
+  const glm::quat rotation = t.rotation();
+  if (rotation == s->lastRotation) {
+    p = t.TransformPoint(s->desc.center) + rotation * s->shapeOffset;
+    s->seenVersion = t.worldVersion();
+  }
   s->lastPosition = p;
   s->object->setWorldTransform(MakeTransform(p, s->lastRotation));
   im.world.updateSingleAabb(s->object.get());

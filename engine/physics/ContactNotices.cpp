@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <any>
 #include <array>
+#include <climits>
+#include <cstddef>
+#include <typeinfo>
 #include <string>
 
 #include "engine/physics/BulletBridge.h"
@@ -48,8 +51,22 @@ const std::vector<Component*>& ListenersOf(const GameObject& obj, Notice n) {
   return obj.HandlersFor(&keys[4], &Hears<Notice::CollisionExit>);
 }
 
-void Call(Runtime& rt, Component& comp, Notice n, Collider& other, const Collision* collision) {
-  if (auto* r = dynamic_cast<ContactReceiver*>(&comp)) {
+// The receiver side of a component, by its dynamic type: within one complete type the offset from
+// the component to its receiver never changes, so each type pays for one cross-cast only.
+ContactReceiver* AsReceiver(WorldImpl& im, Component& comp) {
+  constexpr std::ptrdiff_t kNone = PTRDIFF_MIN;
+  const std::type_info* type = &typeid(comp);
+  char* base = reinterpret_cast<char*>(&comp);
+  for (const auto& [known, offset] : im.receiverOffsets) {
+    if (known == type) return offset == kNone ? nullptr : reinterpret_cast<ContactReceiver*>(base + offset);
+  }
+  auto* r = dynamic_cast<ContactReceiver*>(&comp);
+  im.receiverOffsets.emplace_back(type, r ? reinterpret_cast<char*>(r) - base : kNone);
+  return r;
+}
+
+void Call(Runtime& rt, WorldImpl& im, Component& comp, Notice n, Collider& other, const Collision* collision) {
+  if (auto* r = AsReceiver(im, comp)) {
     switch (n) {
       case Notice::TriggerEnter: r->OnTriggerEnter(other); break;
       case Notice::TriggerStay: r->OnTriggerStay(other); break;
@@ -69,7 +86,7 @@ void Call(Runtime& rt, Component& comp, Notice n, Collider& other, const Collisi
   }
 }
 
-void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& other, const Collision* collision) {
+void NotifyObject(Runtime& rt, WorldImpl& im, GameObject& obj, Notice n, const Ref<Collider>& other, const Collision* collision) {
   const std::vector<Component*>& listeners = ListenersOf(obj, n);
   if (listeners.empty()) return;
   // Receivers may add, remove or destroy anything: walk a snapshot and re-check every handle.
@@ -85,7 +102,7 @@ void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& o
     Component* c = targets[i].Get();
     if (!c || !other) continue;
     try {
-      Call(rt, *c, n, *other.Get(), collision);
+      Call(rt, im, *c, n, *other.Get(), collision);
     } catch (const std::exception& e) {
       rt.log().Error(std::string(NoticeName(n)) + " of " + c->TypeName() + " on \"" + obj.name + "\" failed: " + e.what());
     } catch (...) {
@@ -94,15 +111,51 @@ void NotifyObject(Runtime& rt, GameObject& obj, Notice n, const Ref<Collider>& o
   }
 }
 
+constexpr int kNotices = 5;
+
+GameObject* OtherBodyObject(const Collider& c) {
+  Rigidbody* body = c.attachedRigidbody();
+  return body && &body->gameObject() != &c.gameObject() ? &body->gameObject() : nullptr;
+}
+
+// Most notices of a step are stays that nobody on either object listens to: a slot remembers
+// who hears it, so those cost a bit test instead of a walk up the tree and two list look-ups.
+const ColliderSlot::Receivers& ReceiversOf(Runtime& rt, const WorldImpl& im, ColliderSlot& s) {
+  ColliderSlot::Receivers& r = s.receivers;
+  if (r.hierarchyVersion == rt.HierarchyVersion() && r.bodyVersion == im.bodyVersion && r.body == s.body) return r;
+  r.hierarchyVersion = rt.HierarchyVersion();
+  r.bodyVersion = im.bodyVersion;
+  r.body = s.body;
+  const GameObject& own = s.collider->gameObject();
+  r.bodyObject = OtherBodyObject(*s.collider);
+  r.hears = 0;
+  for (int n = 0; n < kNotices; ++n) {
+    const auto notice = static_cast<Notice>(n);
+    if (!ListenersOf(own, notice).empty() || (r.bodyObject && !ListenersOf(*r.bodyObject, notice).empty())) {
+      r.hears |= static_cast<uint8_t>(1u << n);
+    }
+  }
+  return r;
+}
+
 // The receiver's side: its own object, then its body's object when that is another one.
-void Notify(Runtime& rt, const Ref<Collider>& self, const Ref<Collider>& other, Notice n, const Collision* collision) {
+// `slot` is the receiver's slot in the world now, or null when it has none.
+void Notify(Runtime& rt, WorldImpl& im, ColliderSlot* slot, const Ref<Collider>& self, const Ref<Collider>& other,
+            Notice n, const Collision* collision) {
   Collider* me = self.Get();
   if (!me || !other) return;
+  GameObject* body = nullptr;
+  if (slot && slot->collider == me) {
+    const ColliderSlot::Receivers& r = ReceiversOf(rt, im, *slot);
+    if (!(r.hears & (1u << static_cast<int>(n)))) return;
+    body = r.bodyObject;
+  } else {
+    body = OtherBodyObject(*me);
+  }
   Ref<GameObject> own(&me->gameObject());
-  Rigidbody* body = me->attachedRigidbody();
-  Ref<GameObject> bodyObject(body && &body->gameObject() != own.Get() ? &body->gameObject() : nullptr);
-  if (own) NotifyObject(rt, *own, n, other, collision);
-  if (bodyObject) NotifyObject(rt, *bodyObject, n, other, collision);
+  Ref<GameObject> bodyObject(body);
+  if (own) NotifyObject(rt, im, *own, n, other, collision);
+  if (bodyObject) NotifyObject(rt, im, *bodyObject, n, other, collision);
 }
 
 glm::vec3 VelocityOf(const ColliderSlot& s) {
@@ -227,9 +280,12 @@ void PhysicsWorld::SendContactNotices() {
   }
   im.pairs = std::move(next);
 
+  // Each side's slot is looked up just before it hears: the other side's notice may have taken
+  // it out of the world.
+  auto slotOf = [](const Ref<Collider>& c) { return c ? c.Get()->slot_ : nullptr; };
   for (auto& p : out) {
-    Notify(rt_, p.a, p.b, p.n, p.hasCollision ? &p.forA : nullptr);
-    Notify(rt_, p.b, p.a, p.n, p.hasCollision ? &p.forB : nullptr);
+    Notify(rt_, im, slotOf(p.a), p.a, p.b, p.n, p.hasCollision ? &p.forA : nullptr);
+    Notify(rt_, im, slotOf(p.b), p.b, p.a, p.n, p.hasCollision ? &p.forB : nullptr);
   }
 }
 
@@ -246,14 +302,15 @@ void PhysicsWorld::EndPairsOf(uint64_t order, bool notify) {
   for (auto& [survivor, state] : ended) {
     Ref<Collider> leaver = survivor == state.a ? state.b : state.a;
     if (!leaver) continue;
+    ColliderSlot* slot = survivor ? survivor.Get()->slot_ : nullptr;
     if (state.trigger) {
-      Notify(rt_, survivor, leaver, Notice::TriggerExit, nullptr);
+      Notify(rt_, im, slot, survivor, leaver, Notice::TriggerExit, nullptr);
     } else {
       Collision c;
       c.collider = leaver;
       c.gameObject = Ref<GameObject>(&leaver->gameObject());
       c.rigidbody = Ref<Rigidbody>(leaver->attachedRigidbody());
-      Notify(rt_, survivor, leaver, Notice::CollisionExit, &c);
+      Notify(rt_, im, slot, survivor, leaver, Notice::CollisionExit, &c);
     }
   }
 }

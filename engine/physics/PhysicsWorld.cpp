@@ -27,7 +27,12 @@ bool LayerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProx
   // Two static things never meet: this keeps a large level's pairs out of the narrow phase.
   auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
   auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-  return !(oa && ob && oa->isStaticObject() && ob->isStaticObject());
+  if (!oa || !ob) return true;
+  if (oa->isStaticObject() && ob->isStaticObject()) return false;
+  // Nor do two solid things that are each static or kinematic: neither is pushed and their
+  // contacts make no notice, so a walker's capsule on the ground costs no narrow phase each step.
+  return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject() && oa->hasContactResponse() &&
+           ob->hasContactResponse());
 }
 
 WorldImpl::WorldImpl() {
@@ -168,7 +173,14 @@ struct WorldOps {
     flags |= s.moves ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     obj->setCollisionFlags(flags);
     // Triggers and movers must keep their pairs even when the bodies around them fall asleep.
-    if (s.trigger || s.moves) obj->setActivationState(DISABLE_DEACTIVATION);
+    // A solid static thing sleeps: Bullet then leaves its bounds alone every step (they cannot
+    // change unless we move it, and then we update them ourselves) and skips its pairs with
+    // sleeping bodies, whose contacts stand as they were.
+    if (s.trigger || s.moves) {
+      obj->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+      obj->setActivationState(ISLAND_SLEEPING);
+    }
     obj->setUserPointer(&s);
     obj->setUserIndex(kColliderSlot);
     Pose p = ColliderPose(s);
@@ -403,6 +415,7 @@ void PhysicsWorld::Add(Rigidbody& b) {
   b.world_ = this;
   BodySlot& bs = *slot;
   impl_->bodies.push_back(std::move(slot));
+  ++impl_->bodyVersion;
   // The body gathers the solid colliders that now belong to it.
   WorldOps ops{*this, *impl_};
   for (auto& s : impl_->colliders) {
@@ -441,6 +454,7 @@ void PhysicsWorld::Remove(Rigidbody& b) {
   bs->inWorld = false;
   std::vector<ColliderSlot*> orphans = bs->children;
   b.slot_ = nullptr;
+  ++im.bodyVersion;
   WorldOps ops{*this, im};
   for (ColliderSlot* s : orphans) {
     s->body = nullptr;
@@ -522,6 +536,8 @@ void PhysicsWorld::SyncFromScene() {
         s.object->setWorldTransform(MakeTransform(p.position, p.rotation));
         s.lastPosition = p.position;
         s.lastRotation = p.rotation;
+        // A static thing moved by hand no longer sleeps: its pairs with sleeping bodies must see it go.
+        if (s.object->getActivationState() == ISLAND_SLEEPING) s.object->forceActivationState(ACTIVE_TAG);
         im.world.updateSingleAabb(s.object.get());
       }
     } else if (s.body && &c.gameObject() != &s.body->body->gameObject()) {
@@ -667,6 +683,7 @@ void PhysicsWorld::Forget(Rigidbody& b) {
     s->pendingAttach = true;
   }
   b.slot_ = nullptr;
+  ++im.bodyVersion;
   auto it = std::find_if(im.bodies.begin(), im.bodies.end(), [&](auto& p) { return p.get() == bs; });
   im.bodies.erase(it);
 }

@@ -42,7 +42,8 @@ Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)), random_
   auto report = [this](const std::string& line) { log_.Error(line); };
   if (!options_.storePath.empty()) {
     std::string error;
-    store_ = KeyValueStore::Open(options_.storePath, report, &error);
+    // The device's own file: a second game on the same folder is refused instead of writing over it.
+    store_ = KeyValueStore::Open(options_.storePath, report, &error, KeyValueStore::Sharing::Exclusive);
     if (!store_) {
       log_.Error("store: " + error + "; keeping this run's values in memory only");
     }
@@ -139,7 +140,7 @@ void Runtime::Step(float dt) {
       break;
     }
   }
-  if (!driven && !guis_.empty()) RunGuiPass();
+  if (!driven && !guis_.empty() && options_.drawsPicture) RunGuiPass();
   RunRoutines(WaitRequest::Kind::EndOfFrame);
 
   ProcessDestruction();
@@ -924,7 +925,7 @@ void Runtime::Shutdown() {
     }
   }
   for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) it->second->Shutdown();
-  if (store_) store_->CommitFrame();
+  if (store_) store_->Save();  // everything, running values too, and on the disk
 }
 
 }  // namespace eng

@@ -71,6 +71,10 @@ struct RuntimeOptions {
   std::string deviceName;            // prefix of log lines when several devices share a process
   uint32_t seed = 12345;
   LogLevel echoLevel = LogLevel::Warning;
+  // False on a device nobody looks at (a dedicated host without a window): the immediate-mode
+  // interface records no picture and purely visual per-frame work is left out. Input passes and
+  // everything the game state depends on still run.
+  bool drawsPicture = true;
 };
 
 class Runtime {

@@ -41,6 +41,9 @@ constexpr int kFrameBusyMs = 5;
 constexpr int kPatientBusyMs = 1000;
 // A preferences store, not a blob store; an entry this big would also never fit a SQLite row.
 constexpr size_t kMaxEntryBytes = size_t{16} << 20;
+// Above the log's size between two automatic checkpoints (1000 pages): the log file keeps its pages, so
+// each frame overwrites them instead of growing the file again after every checkpoint.
+constexpr const char* kJournalSizeLimit = "PRAGMA journal_size_limit = 8388608";
 
 enum Kind : int { kInt = 0, kFloat = 1, kString = 2 };  // stored in `type`; also the variant index
 using Value = std::variant<int, float, std::string>;
@@ -192,6 +195,7 @@ struct KeyValueStore::Impl {
   Reporter report;
   sqlite3* db = nullptr;
   bool wal = false;
+  Sharing sharing = Sharing::Shared;
 
   std::unordered_map<std::string, Value> values;
   std::unordered_set<std::string> dirty;  // keys whose value in `values` (or absence) is not in the file yet
@@ -200,11 +204,13 @@ struct KeyValueStore::Impl {
   std::unordered_set<std::string> unreadableRows;
 
   bool unsynced = false;  // committed frames the disk may not have yet (WAL with synchronous=NORMAL)
+  std::unordered_set<std::string> running;  // MarkRunning
+  int heldFrames = 0;                       // frames of running values alone held back in a row
   int failedCommits = 0;  // in a row
   int framesToSkip = 0;   // back-off after failures, so a broken disk does not cost every frame
   std::string lastFailure;
 
-  Stmt begin, commit, rollback, upsert, erase, eraseAll;
+  Stmt begin, commit, rollback, upsert, erase, eraseAll, syncFull, syncNormal;
 
   ~Impl() { Close(); }
 
@@ -215,7 +221,7 @@ struct KeyValueStore::Impl {
   std::string Error(int rc) const { return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc); }
 
   void Close() {
-    for (Stmt* s : {&begin, &commit, &rollback, &upsert, &erase, &eraseAll}) s->Finalize();
+    for (Stmt* s : {&begin, &commit, &rollback, &upsert, &erase, &eraseAll, &syncFull, &syncNormal}) s->Finalize();
     if (db) sqlite3_close_v2(db);
     db = nullptr;
   }
@@ -251,6 +257,13 @@ struct KeyValueStore::Impl {
     sqlite3_busy_timeout(db, kPatientBusyMs);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);  // until the file is known to be ours
+    // Before the first read, so the log's index lives in this process's memory rather than in a shared
+    // file: a frame's commit then takes no file locks at all.
+    if (sharing == Sharing::Exclusive && file != ":memory:") {
+      if ((rc = sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        return FailSql(rc, reason, "locking the file");
+      }
+    }
     if (sqlite3_db_readonly(db, "main") == 1) {
       return Fail(fileExisted ? Outcome::kUnreadable : Outcome::kFailed, reason, "the file is read-only");
     }
@@ -293,7 +306,7 @@ struct KeyValueStore::Impl {
       wal = mode == "wal";
       rc = sqlite3_exec(db, wal ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) return FailSql(rc, reason, "setting up the journal");
-      sqlite3_exec(db, "PRAGMA journal_size_limit = 1048576", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, kJournalSizeLimit, nullptr, nullptr, nullptr);
     }
     if (fresh) {
       std::string create = "BEGIN IMMEDIATE; ";
@@ -311,7 +324,9 @@ struct KeyValueStore::Impl {
                              "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) "
                              "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value")) != SQLITE_OK ||
         (rc = erase.Prepare(db, "DELETE FROM kv WHERE key = ?1")) != SQLITE_OK ||
-        (rc = eraseAll.Prepare(db, "DELETE FROM kv")) != SQLITE_OK) {
+        (rc = eraseAll.Prepare(db, "DELETE FROM kv")) != SQLITE_OK ||
+        (rc = syncFull.Prepare(db, "PRAGMA synchronous = FULL")) != SQLITE_OK ||
+        (rc = syncNormal.Prepare(db, "PRAGMA synchronous = NORMAL")) != SQLITE_OK) {
       return FailSql(rc, reason, "preparing the statements");
     }
     sqlite3_busy_timeout(db, kFrameBusyMs);
@@ -398,12 +413,16 @@ struct KeyValueStore::Impl {
       }
       return true;
     }
+    if (!durable && !clearAll && heldFrames + 1 < kRunningFrames && OnlyRunning()) {
+      ++heldFrames;
+      return true;
+    }
     if (!durable && framesToSkip > 0) {
       --framesToSkip;
       return false;
     }
     bool syncNow = durable && wal;
-    if (syncNow) sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    if (syncNow) syncFull.Run();
     if (durable) sqlite3_busy_timeout(db, kPatientBusyMs);
 
     int rc = begin.Run();
@@ -413,7 +432,7 @@ struct KeyValueStore::Impl {
     std::string failure = rc == SQLITE_OK ? "" : Error(rc);
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) rollback.Run();
 
-    if (syncNow) sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    if (syncNow) syncNormal.Run();
     if (durable) sqlite3_busy_timeout(db, kFrameBusyMs);
 
     if (rc != SQLITE_OK) {
@@ -436,8 +455,17 @@ struct KeyValueStore::Impl {
     clearAll = false;
     failedCommits = 0;
     framesToSkip = 0;
+    heldFrames = 0;
     lastFailure.clear();
     unsynced = wal && !durable;
+    return true;
+  }
+
+  bool OnlyRunning() const {
+    if (running.empty()) return false;
+    for (const std::string& key : dirty) {
+      if (running.count(key) == 0) return false;
+    }
     return true;
   }
 
@@ -474,7 +502,8 @@ KeyValueStore::~KeyValueStore() {
   }
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, Reporter report, std::string* error) {
+std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, Reporter report, std::string* error,
+                                                   Sharing sharing) {
   std::string ignored;
   std::string& err = error ? *error : ignored;
   if (path.empty()) {
@@ -506,6 +535,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path, Repo
   auto impl = std::make_unique<Impl>();
   impl->path = path;
   impl->report = std::move(report);
+  impl->sharing = sharing;
   std::string reason;
   Impl::Outcome outcome = impl->OpenDatabase(file, existed, &reason);
   if (outcome == Impl::Outcome::kUnreadable) {
@@ -568,6 +598,7 @@ void KeyValueStore::DeleteAll() {
 }
 
 void KeyValueStore::CommitFrame() { impl_->Commit(false); }
+void KeyValueStore::MarkRunning(const std::string& key) { impl_->running.insert(key); }
 void KeyValueStore::Save() { impl_->Commit(true); }
 
 size_t KeyValueStore::PendingWrites() const { return impl_->dirty.size() + (impl_->clearAll ? 1 : 0); }

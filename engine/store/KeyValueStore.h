@@ -19,12 +19,18 @@ class KeyValueStore {
  public:
   using Reporter = std::function<void(const std::string&)>;  // error/warning lines go here (the runtime's log)
 
+  // Shared: other connections may read the file (and write it between frames) while it is open.
+  // Exclusive: the file is locked from opening to closing, so no other connection can open it; a
+  // frame's commit then costs no file locking.
+  enum class Sharing { Shared, Exclusive };
+
   // Opens or creates the store file at `path` (parent folders created). A file that exists but cannot be
   // read as a store (corrupt, not a database, a different layout) is reported through `report` and renamed
   // aside to "<path>.unreadable-<N>" (never deleted or overwritten), then a fresh store is created at `path`.
   // Returns nullptr only when no store can be created at all (e.g. folder not writable, file in use by
   // another process, I/O error), with `*error` set; the file is then left as it was.
-  static std::unique_ptr<KeyValueStore> Open(const std::string& path, Reporter report, std::string* error = nullptr);
+  static std::unique_ptr<KeyValueStore> Open(const std::string& path, Reporter report, std::string* error = nullptr,
+                                             Sharing sharing = Sharing::Shared);
   // Same behaviour without a file; never returns nullptr. Path() is empty.
   static std::unique_ptr<KeyValueStore> OpenInMemory(Reporter report = {});
 
@@ -68,6 +74,13 @@ class KeyValueStore {
   // Writes made since the last commit are committed together, in one transaction. A commit that fails
   // is reported and its changes stay pending for the next call.
   void CommitFrame();  // the runtime calls this at the end of every frame
+  // A key the game rewrites every frame (a running timer). A frame whose only changes are to such
+  // keys is committed with the next frame that changes any other key, or as the kRunningFrames-th
+  // such frame in a row, whichever comes first; Save() and closing commit at once. The file still
+  // holds the state at the end of some frame: a process killed meanwhile loses at most that many
+  // frames of running values, and never a change to any other key.
+  static constexpr int kRunningFrames = 15;
+  void MarkRunning(const std::string& key);
   // The game's explicit save: CommitFrame, and also waits until the file is on the disk (survives power loss).
   void Save();
 

@@ -206,6 +206,11 @@ void Gui::RunGuiPasses() {
     }
   }
   frameEvents_.clear();
+  // The Repaint pass only records the picture; a device that draws none keeps an empty one.
+  if (!rt_.options().drawsPicture) {
+    drawList_.clear();
+    return;
+  }
   GuiEvent repaint;
   repaint.type = GuiEventType::Repaint;
   repaint.mousePosition = pointerPosition_;

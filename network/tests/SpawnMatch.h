@@ -36,6 +36,7 @@ struct MatchSetup {
   bool autoSpawn = true;
   std::vector<int> characterIndex = {0, 0, 0};  // per device
   bool enet = false;  // real UDP on loopback instead of the in-memory network
+  bool hostDrawsPicture = true;
 };
 
 // Runs on every device once its world is loaded: extra objects and modules of a test.
@@ -63,6 +64,7 @@ inline std::unique_ptr<eng::net::testing::LocalMatch> MakeMatch(const MatchSetup
   o.echoLevel = std::getenv("VK_TEST_LOG") ? eng::LogLevel::Debug : eng::LogLevel::Off;
   o.dt = 0.02f;
   if (setup.enet) o.transport = eng::net::testing::TransportKind::Enet;
+  o.hostDrawsPicture = setup.hostDrawsPicture;
   o.prepare = [setup, addToWorld](eng::Runtime& rt, int device) {
     RegisterAll();
     rt.AddModule<eng::PhysicsWorld>(rt);

@@ -56,13 +56,14 @@ TEST(TrafficLog, LineFormat) {
 struct TracedMatch {
   std::filesystem::path folder;
   std::unique_ptr<eng::net::testing::LocalMatch> match;
-  TracedMatch() {
+  explicit TracedMatch(bool hostDrawsPicture = true) {
     folder = std::filesystem::temp_directory_path() /
              ("vk_traffic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     MatchSetup setup;
+    setup.hostDrawsPicture = hostDrawsPicture;
     const std::string where = folder.string();
     WorldExtras addToWorld = [where](eng::Runtime& rt, int device) {
       if (device != 0) return;
@@ -84,52 +85,56 @@ struct TracedMatch {
   }
 };
 
+// A dedicated host, which runs no interface passes, writes the same log.
 TEST(TrafficLog, OneLineASecondWhileTheTransportRunsWithTheTotalsAndTheirRates) {
-  TracedMatch t;
-  t.match->StepFrames(60);  // not started: nothing to sample
-  auto* log = t.host().FindObjectOfType<NetworkTracerLog>();
-  ASSERT_TRUE(std::filesystem::exists(log->TW_Filename)) << "made when the meter starts";
-  EXPECT_EQ(std::filesystem::path(log->TW_Filename).parent_path(), t.folder);
-  EXPECT_TRUE(std::regex_match(std::filesystem::path(log->TW_Filename).filename().string(),
-                               std::regex(R"(NetworkBPS_\d{4}\.\d\d\.\d\d\.(0[1-9]|1[0-2])\.\d\d\.log)")));
-  EXPECT_TRUE(t.LogLines().empty());
+  for (bool hostDrawsPicture : {true, false}) {
+    SCOPED_TRACE(hostDrawsPicture ? "host with a picture" : "dedicated host");
+    TracedMatch t(hostDrawsPicture);
+    t.match->StepFrames(60);  // not started: nothing to sample
+    auto* log = t.host().FindObjectOfType<NetworkTracerLog>();
+    ASSERT_TRUE(std::filesystem::exists(log->TW_Filename)) << "made when the meter starts";
+    EXPECT_EQ(std::filesystem::path(log->TW_Filename).parent_path(), t.folder);
+    EXPECT_TRUE(std::regex_match(std::filesystem::path(log->TW_Filename).filename().string(),
+                                 std::regex(R"(NetworkBPS_\d{4}\.\d\d\.\d\d\.(0[1-9]|1[0-2])\.\d\d\.log)")));
+    EXPECT_TRUE(t.LogLines().empty());
 
-  ASSERT_TRUE(t.match->StartAll());
-  t.match->StepFrames(200);
-  const std::vector<std::string> lines = t.LogLines();
-  ASSERT_GE(lines.size(), 4u);
-  const std::regex format(R"((\d{8}): Full: (\d+) \((\d+)/(\d+)\) \.\.\. User: (\d+) \((\d+)/(\d+)\))");
-  long long prevFull = 0, prevUser = 0, prevSecond = -1;
-  long long fullMin = -1, fullMax = 0, userMin = -1, userMax = 0;
-  for (const std::string& line : lines) {
-    SCOPED_TRACE(line);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, format));
-    const long long second = std::stoll(m[1]), full = std::stoll(m[2]), user = std::stoll(m[5]);
-    EXPECT_GT(second, prevSecond) << "at most one sample a second";
-    // The rates are the growth since the previous sample; the brackets the smallest and largest so far.
-    const long long fullRate = full - prevFull, userRate = user - prevUser;
-    fullMin = fullMin < 0 ? fullRate : std::min(fullMin, fullRate);
-    userMin = userMin < 0 ? userRate : std::min(userMin, userRate);
-    fullMax = std::max(fullMax, fullRate);
-    userMax = std::max(userMax, userRate);
-    EXPECT_EQ(std::stoll(m[3]), fullMin);
-    EXPECT_EQ(std::stoll(m[4]), fullMax);
-    EXPECT_EQ(std::stoll(m[6]), userMin);
-    EXPECT_EQ(std::stoll(m[7]), userMax);
-    EXPECT_GE(full, user) << "all traffic includes the user data";
-    prevFull = full;
-    prevUser = user;
-    prevSecond = second;
+    ASSERT_TRUE(t.match->StartAll());
+    t.match->StepFrames(200);
+    const std::vector<std::string> lines = t.LogLines();
+    ASSERT_GE(lines.size(), 4u);
+    const std::regex format(R"((\d{8}): Full: (\d+) \((\d+)/(\d+)\) \.\.\. User: (\d+) \((\d+)/(\d+)\))");
+    long long prevFull = 0, prevUser = 0, prevSecond = -1;
+    long long fullMin = -1, fullMax = 0, userMin = -1, userMax = 0;
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(line);
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, format));
+      const long long second = std::stoll(m[1]), full = std::stoll(m[2]), user = std::stoll(m[5]);
+      EXPECT_GT(second, prevSecond) << "at most one sample a second";
+      // The rates are the growth since the previous sample; the brackets the smallest and largest so far.
+      const long long fullRate = full - prevFull, userRate = user - prevUser;
+      fullMin = fullMin < 0 ? fullRate : std::min(fullMin, fullRate);
+      userMin = userMin < 0 ? userRate : std::min(userMin, userRate);
+      fullMax = std::max(fullMax, fullRate);
+      userMax = std::max(userMax, userRate);
+      EXPECT_EQ(std::stoll(m[3]), fullMin);
+      EXPECT_EQ(std::stoll(m[4]), fullMax);
+      EXPECT_EQ(std::stoll(m[6]), userMin);
+      EXPECT_EQ(std::stoll(m[7]), userMax);
+      EXPECT_GE(full, user) << "all traffic includes the user data";
+      prevFull = full;
+      prevUser = user;
+      prevSecond = second;
+    }
+    EXPECT_GT(prevUser, 0);
+    EXPECT_EQ(log->LogText, lines.back());
+    EXPECT_LE(prevFull, static_cast<long long>(t.match->net(0).Stats().bytesSent));
+
+    // Stopped: no more lines, the earlier ones stay.
+    t.match->net(0).Stop();
+    t.match->StepFrames(150);
+    EXPECT_EQ(t.LogLines(), lines);
   }
-  EXPECT_GT(prevUser, 0);
-  EXPECT_EQ(log->LogText, lines.back());
-  EXPECT_LE(prevFull, static_cast<long long>(t.match->net(0).Stats().bytesSent));
-
-  // Stopped: no more lines, the earlier ones stay.
-  t.match->net(0).Stop();
-  t.match->StepFrames(150);
-  EXPECT_EQ(t.LogLines(), lines);
 }
 
 TEST(TrafficMeter, ShowsBytesAndTheirRateFromTheSecondSecondAndNothingWhenStopped) {

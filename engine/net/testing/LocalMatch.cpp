@@ -28,6 +28,7 @@ void LocalMatch::Setup(int index) {
   ro.seed = 1000u + static_cast<uint32_t>(index);
   ro.echoLevel = options_.echoLevel;
   if (index == 0) ro.storePath = options_.hostStorePath;
+  if (index == 0) ro.drawsPicture = options_.hostDrawsPicture;
   Device d;
   d.runtime = std::make_unique<Runtime>(ro);
   Runtime& rt = *d.runtime;

@@ -38,6 +38,7 @@ struct LocalMatchOptions {
   std::string onlineScene, offlineScene;
   bool autoCreatePlayer = true;
   std::string hostStorePath;  // the host's store file (a restart opens it again); empty: in memory
+  bool hostDrawsPicture = true;  // false: a dedicated host, whose picture nobody sees
   // Runs on every device (0 = host) before its network starts: templates, scenes, extra modules.
   std::function<void(Runtime&, int device)> prepare;
   // Makes the device's manager. Default: the first NetworkManager in the device's objects (a scene

@@ -111,6 +111,34 @@ TEST_P(LayerObjects, ChangedVariablesReachClientsAndRunHooksBeforeStoring) {
   EXPECT_EQ(HealthOf(CopyOn(m, 1, crate))->HP.Get(), 40);
 }
 
+// The host sends the objects it was told changed: one spawned this very frame, and one whose only
+// earlier mark was a bit no variable owns.
+TEST_P(LayerObjects, EveryChangedObjectIsSentWhateverElseWasMarked) {
+  LocalMatch m(Options(2));
+  ASSERT_TRUE(m.StartAll());
+  GameObject* first = SpawnCrate(m, "First");
+  GameObject* second = SpawnCrate(m, "Second");
+  ASSERT_TRUE(m.StepUntil([&] { return CopyOn(m, 2, second) != nullptr; }));
+
+  HealthOf(first)->SetDirtyBit(1u << 30);  // declared by no variable: nothing to send
+  HealthOf(second)->HP = 70;
+  m.StepFrames(3);
+  HealthOf(first)->HP = 30;
+  GameObject* third = SpawnCrate(m, "Third");
+  HealthOf(third)->Label = "late";  // after its spawn message, in the same frame
+  ASSERT_TRUE(m.StepUntil([&] {
+    for (int d = 1; d <= 2; ++d) {
+      GameObject* copy = CopyOn(m, d, third);
+      if (!copy || HealthOf(copy)->Label.Get() != "late") return false;
+    }
+    return true;
+  }));
+  for (int d = 1; d <= 2; ++d) {
+    EXPECT_EQ(HealthOf(CopyOn(m, d, first))->HP.Get(), 30) << "device " << d;
+    EXPECT_EQ(HealthOf(CopyOn(m, d, second))->HP.Get(), 70) << "device " << d;
+  }
+}
+
 TEST_P(LayerObjects, LateJoinerSeesCurrentStateWithoutHooks) {
   LocalMatch m(Options(3));
   ASSERT_TRUE(m.StartHost());

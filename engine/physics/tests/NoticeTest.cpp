@@ -28,6 +28,7 @@ class Recorder : public Behaviour, public ContactReceiver {
     Write("Hit", c.gameObject ? c.gameObject->name : "?");
     lastCollision = c;
   }
+  void OnCollisionExit(const Collision& c) override { Write("Left", c.gameObject ? c.gameObject->name : "?"); }
   Collision lastCollision;
 };
 
@@ -207,6 +208,39 @@ TEST_F(Notices, ComponentsJoiningOrLeavingMidStayHearTheNextNotice) {
             (std::vector<std::string>{"V1:Stay:ball@11", "V1:Stay:ball@12", "V2:Stay:ball@12", "V2:Stay:ball@13"}));
 }
 
+TEST_F(Notices, TheBodyAboveAColliderHearsWhileItIsInTheWorld) {
+  // A walker carries a trigger hand that stays in a volume; the walker's own capsule is clear of it.
+  GameObject* volume = Box("volume", {0, 3.0f, 0}, glm::vec3(1.0f));
+  volume->GetComponent<BoxCollider>()->SetTrigger(true);
+  GameObject* walker = rt.CreateObject("walker");
+  walker->AddComponent<CharacterController>();
+  GameObject* hand = Sphere("hand", {0, 0, 0}, 0.3f);
+  hand->transform().SetParent(&walker->transform(), false);
+  hand->transform().SetLocalPosition({0, 3.0f, 0});
+  hand->GetComponent<SphereCollider>()->SetTrigger(true);
+  auto step = [&] {
+    ++journal.step;
+    Steps(1);
+  };
+  step();
+  step();  // staying, heard by nobody yet
+  Listen(hand, "H");
+  step();
+  auto* body = walker->AddComponent<Rigidbody>();
+  body->IsKinematic = true;
+  body->ApplySettings();
+  step();
+  Listen(walker, "W");  // the body's object hears from its next stay
+  step();
+  body->SetEnabled(false);  // out of the world: the walker no longer hears about the hand
+  step();
+  body->SetEnabled(true);
+  step();
+  EXPECT_EQ(Only(journal.lines, "W:"), (std::vector<std::string>{"W:Stay:volume@5", "W:Stay:volume@7"}));
+  EXPECT_EQ(Only(journal.lines, "H:"), (std::vector<std::string>{"H:Stay:volume@3", "H:Stay:volume@4", "H:Stay:volume@5",
+                                                                  "H:Stay:volume@6", "H:Stay:volume@7"}));
+}
+
 TEST_F(Notices, LeavingMidContactEndsThePairForTheOtherSide) {
   struct Case {
     const char* what;
@@ -270,6 +304,68 @@ TEST_F(Notices, AFallingBodyHitsTheGroundOnceAndBothSidesHear) {
   EXPECT_NEAR(onCrate->lastCollision.contacts[0].point.y, 0.0f, 0.05f);
   EXPECT_EQ(listener->heard, (std::vector<std::string>{"hit crate"}));
   EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+}
+
+TEST_F(Notices, OnlyADynamicBodyOrATriggerMakesTwoThingsMeet) {
+  // A kinematic ball slides through a row of things; only those a meeting means something to hear it.
+  struct Case {
+    const char* name;
+    bool trigger, kinematicBody, dynamicBody;
+    bool heard;
+  };
+  const Case cases[] = {
+      {"static", false, false, false, false},
+      {"kinematic", false, true, false, false},
+      {"trigger", true, false, false, true},
+      {"dynamic", false, false, true, true},
+  };
+  GameObject* ball = TriggerAndBall();
+  rt.DestroyImmediate(rt.Find("volume"));
+  ball->GetComponent<Slide>()->PerStep = {0.25f, 0, 0};
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    GameObject* o = Box(c.name, {x, 0, 0});
+    x += 3.0f;
+    if (c.trigger) o->GetComponent<BoxCollider>()->SetTrigger(true);
+    if (c.kinematicBody || c.dynamicBody) {
+      auto* body = o->AddComponent<Rigidbody>();
+      body->IsKinematic = c.kinematicBody;
+      body->UseGravity = false;
+      body->ApplySettings();
+    }
+    Listen(o, c.name);
+  }
+  Steps(60);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto lines = Only(journal.lines, std::string(c.name) + ":");
+    if (!c.heard) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().substr(0, std::string(c.name).size() + 6), std::string(c.name) + (c.trigger ? ":Enter" : ":Hit:b"));
+  }
+  EXPECT_GT(rt.Find("dynamic")->transform().position().x, 9.5f) << "the kinematic ball pushed the dynamic box";
+}
+
+TEST_F(Notices, AStaticThingMovedFromUnderASleepingBodyEndsTheirContact) {
+  GameObject* ground = Box("ground", {0, -0.5f, 0}, {20, 1, 20});
+  GameObject* crate = Box("crate", {0, 0.6f, 0});
+  auto* body = crate->AddComponent<Rigidbody>();
+  Listen(crate, "C");
+  Steps(200);  // lands, then rests long enough to fall asleep
+  ASSERT_TRUE(body->IsSleeping());
+  ASSERT_EQ(Only(journal.lines, "C:"), (std::vector<std::string>{"C:Hit:ground@0"}));
+  // A few centimetres down: the two still overlap in the broadphase, so only a fresh look at the
+  // pair tells they no longer touch.
+  ground->transform().SetPosition({0, -0.53f, 0});
+  Steps(2);
+  EXPECT_EQ(Only(journal.lines, "C:"), (std::vector<std::string>{"C:Hit:ground@0", "C:Left:ground@0"}));
+  // Queries find the ground where it went.
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({2, 1, 0}, {0, -1, 0}, &hit, 10.0f));
+  EXPECT_NEAR(hit.point.y, -0.03f, 0.005f);
 }
 
 TEST_F(Notices, AWalkerAndTheVolumeItCarriesMeetStaticThings) {

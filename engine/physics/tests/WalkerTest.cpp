@@ -1,6 +1,10 @@
 // The walker's capsule: climbing a step, stopping at a wall, the slope limit, a changed shape.
 #include "engine/physics/tests/PhysicsTestSupport.h"
 
+#include <cmath>
+
+#include "engine/runtime/MathUtil.h"
+
 using namespace eng;
 using phys_test::PhysicsFixture;
 
@@ -129,6 +133,34 @@ TEST_F(Walker, StepHeightAndSlopeLimitDecideWhatCanBeClimbed) {
     rt.DestroyImmediate(obstacle);
     rt.DestroyImmediate(&cc->gameObject());
   }
+}
+
+TEST_F(Walker, AWalkerPutOrTiltedByHandAroundItsMoveIsFoundWhereItWasPut) {
+  CharacterController* cc = Walkman({0, 0, 0});
+  Walk(cc, {0, 0, 0.1f}, 3);
+  Steps(1);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, &hit, 10.0f));
+  EXPECT_EQ(hit.collider.Get(), cc);
+
+  // Moved within the frame after its Move: the step takes the capsule along.
+  Walk(cc, {0, 0, 0.1f}, 1);
+  cc->transform().SetPosition({6, 0, 0});
+  Steps(1);
+  EXPECT_FALSE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, nullptr, 10.0f));
+  ASSERT_TRUE(Physics::Raycast({6, 1, -5}, {0, 0, 1}, &hit, 10.0f));
+  EXPECT_EQ(hit.collider.Get(), cc);
+  EXPECT_NEAR(hit.point.z, -cc->Radius, 0.01f);
+
+  // Tilted before its Move in the same frame: the capsule lies down with the object.
+  cc->transform().SetPosition({6, 3, 0});
+  cc->transform().SetRotation(math::Euler({90, 0, 0}));
+  cc->Move({0, 0, 0.01f});
+  Steps(1);
+  const glm::vec3 centre = cc->transform().TransformPoint(cc->Center);
+  ASSERT_TRUE(Physics::Raycast(centre + glm::vec3(0, 0, -5), {0, 0, 1}, &hit, 10.0f));
+  EXPECT_EQ(hit.collider.Get(), cc);
+  EXPECT_NEAR(hit.point.z, centre.z - 0.5f * cc->Height, 0.01f);
 }
 
 TEST_F(Walker, ChangingTheShapeShrinksTheBodyAtOnce) {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "StoreTestSupport.h"
@@ -33,8 +34,8 @@ std::string TextKey(int i) { return "text/" + std::to_string(i); }
 std::string TextFor(int frame) { return std::to_string(frame) + "|" + kPadding; }
 
 // The child's whole life: frames of writes, each reported on `out` once CommitFrame has returned.
-[[noreturn]] void RunFrames(const std::string& path, int firstFrame, int out) {
-  auto store = KeyValueStore::Open(path, {});
+[[noreturn]] void RunFrames(const std::string& path, int firstFrame, int out, KeyValueStore::Sharing sharing) {
+  auto store = KeyValueStore::Open(path, {}, nullptr, sharing);
   if (!store) _exit(3);
   int mark = kStartedMark;
   if (write(out, &mark, sizeof mark) != static_cast<ssize_t>(sizeof mark)) _exit(5);
@@ -50,7 +51,7 @@ std::string TextFor(int frame) { return std::to_string(frame) + "|" + kPadding; 
 
 class FrameChild {
  public:
-  FrameChild(const std::string& path, int firstFrame) {
+  FrameChild(const std::string& path, int firstFrame, KeyValueStore::Sharing sharing) {
     int fds[2];
     if (pipe(fds) != 0) {
       ADD_FAILURE() << "pipe failed";
@@ -59,7 +60,7 @@ class FrameChild {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      RunFrames(path, firstFrame, fds[1]);
+      RunFrames(path, firstFrame, fds[1], sharing);
     }
     close(fds[1]);
     in_ = fds[0];
@@ -145,18 +146,22 @@ void ExpectKilled(int status) {
 TEST(KeyValueStoreCrash, KilledMidBurstKeepsOneWholeFrame) {
   TempDir dir;
   const std::string path = dir.File("device.db");
+  using Sharing = KeyValueStore::Sharing;
   struct Round {
     int framesBeforeKill;
     int extraDelayUs;  // pushes the kill to a different point of a frame
+    Sharing sharing;   // alternating, so each kind of opening takes over the log the other left
   };
-  const Round rounds[] = {{1, 0}, {2, 300}, {5, 100}, {12, 700}, {20, 1500}, {30, 50}, {8, 2500}};
+  const Round rounds[] = {{1, 0, Sharing::Shared},        {2, 300, Sharing::Exclusive}, {5, 100, Sharing::Shared},
+                          {12, 700, Sharing::Exclusive},  {20, 1500, Sharing::Shared},  {30, 50, Sharing::Exclusive},
+                          {8, 2500, Sharing::Exclusive},  {3, 200, Sharing::Shared}};
   int round = 0;
   for (const Round& r : rounds) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Frame numbers grow from round to round, so a frame left from an earlier round cannot pass.
     const int firstFrame = ++round * 1000000;
     {
-      FrameChild child(path, firstFrame);
+      FrameChild child(path, firstFrame, r.sharing);
       ASSERT_TRUE(child.running());
       int message = 0;
       ASSERT_TRUE(child.Next(&message)) << "the child never started";
@@ -172,12 +177,14 @@ TEST(KeyValueStoreCrash, KilledMidBurstKeepsOneWholeFrame) {
 
 TEST(KeyValueStoreCrash, KilledWhileCreatingTheStoreLeavesAUsableFile) {
   const int delaysUs[] = {0, 100, 300, 600, 1000, 2000, 4000, 8000};
-  for (int delay : delaysUs) {
-    SCOPED_TRACE("killed " + std::to_string(delay) + "us after the start");
+  for (int i = 0; i < 2 * static_cast<int>(std::size(delaysUs)); ++i) {
+    const int delay = delaysUs[i / 2];
+    const auto sharing = i % 2 ? KeyValueStore::Sharing::Exclusive : KeyValueStore::Sharing::Shared;
+    SCOPED_TRACE("killed " + std::to_string(delay) + "us after the start" + (i % 2 ? ", exclusive" : ""));
     TempDir dir;
     const std::string path = dir.File("new/device.db");
     constexpr int kFirstFrame = 1;
-    FrameChild child(path, kFirstFrame);
+    FrameChild child(path, kFirstFrame, sharing);
     ASSERT_TRUE(child.running());
     usleep(static_cast<useconds_t>(delay));
     ExpectKilled(child.Kill());

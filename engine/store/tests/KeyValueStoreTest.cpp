@@ -324,6 +324,57 @@ TEST(KeyValueStoreCommit, SaveCommitsLikeAFrame) {
   EXPECT_TRUE(reports.lines->empty()) << reports.All();
 }
 
+// A key rewritten every frame does not cost a commit each frame; any other change, Save and closing
+// take it along at once.
+TEST(KeyValueStoreCommit, RunningValuesAloneWaitButGoWithAnyOtherChange) {
+  TempDir dir;
+  const std::string path = dir.File("device.db");
+  Reports reports;
+  auto store = OpenOrFail(path, reports);
+  ASSERT_NE(store, nullptr);
+  auto onDisk = [&](const std::string& key) {
+    auto other = OpenOrFail(path, reports);
+    return other ? other->GetInt(key, -1) : -2;
+  };
+  store->MarkRunning("life");
+  int life = 0;
+  for (int frame = 1; frame < KeyValueStore::kRunningFrames; ++frame) {
+    store->SetInt("life", ++life);
+    store->CommitFrame();
+  }
+  EXPECT_EQ(onDisk("life"), -1) << "running values alone are held back";
+  EXPECT_EQ(store->PendingWrites(), 1u);
+  store->SetInt("life", ++life);
+  store->CommitFrame();
+  EXPECT_EQ(onDisk("life"), life) << "but not for longer than kRunningFrames frames";
+
+  struct Case {
+    const char* what;
+    std::function<void()> then;  // what follows a held-back frame
+  } cases[] = {
+      {"another key changes", [&] {
+         store->SetInt("gold", 5);
+         store->CommitFrame();
+       }},
+      {"a key is deleted", [&] {
+         store->DeleteKey("gold");
+         store->CommitFrame();
+       }},
+      {"the game saves", [&] { store->Save(); }},
+      {"the store closes", [&] { store.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store->SetInt("life", ++life);
+    store->CommitFrame();
+    EXPECT_EQ(onDisk("life"), life - 1);
+    c.then();
+    EXPECT_EQ(onDisk("life"), life);
+  }
+  EXPECT_EQ(onDisk("gold"), -1);
+  EXPECT_TRUE(reports.lines->empty()) << reports.All();
+}
+
 TEST(KeyValueStoreCommit, ManyKeysSurviveReopen) {
   TempDir dir;
   const std::string path = dir.File("device.db");
@@ -759,6 +810,36 @@ TEST(KeyValueStoreOpen, FileLockedByAnotherProgramIsNotSetAside) {
   auto store = OpenOrFail(path, reports);
   ASSERT_NE(store, nullptr);
   ExpectHolds(*store, "kept", 42);
+}
+
+// A device's store holds its file from opening to closing: a second opener is refused (nothing set aside)
+// while the holder goes on committing, and finds every committed frame once it is closed.
+TEST(KeyValueStoreOpen, AnExclusiveStoreKeepsOtherOpenersOutUntilItCloses) {
+  using Sharing = KeyValueStore::Sharing;
+  for (Sharing second : {Sharing::Shared, Sharing::Exclusive}) {
+    SCOPED_TRACE(second == Sharing::Shared ? "shared second opener" : "exclusive second opener");
+    TempDir dir;
+    const std::string path = dir.File("device.db");
+    Reports reports;
+    auto holder = KeyValueStore::Open(path, reports.fn(), nullptr, Sharing::Exclusive);
+    ASSERT_NE(holder, nullptr);
+    holder->SetInt("frame", 1);
+    holder->CommitFrame();
+    std::string error;
+    EXPECT_EQ(KeyValueStore::Open(path, reports.fn(), &error, second), nullptr);
+    EXPECT_NE(error.find("locked"), std::string::npos) << error;
+    EXPECT_TRUE(dir.NamesContaining("unreadable").empty());
+    holder->SetInt("frame", 2);
+    holder->SetString("text", "two");
+    holder->CommitFrame();
+    EXPECT_EQ(holder->PendingWrites(), 0u);
+    holder.reset();
+    auto reopened = KeyValueStore::Open(path, reports.fn(), &error, second);
+    ASSERT_NE(reopened, nullptr) << error;
+    ExpectHolds(*reopened, "frame", 2);
+    ExpectHolds(*reopened, "text", std::string("two"));
+    EXPECT_TRUE(reports.lines->empty()) << reports.All();
+  }
 }
 
 // ---- failed commits ---------------------------------------------------------------------------------------

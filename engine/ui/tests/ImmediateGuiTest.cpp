@@ -110,6 +110,26 @@ TEST_F(ImmediateGui, ThePauseMenuIsPressedByItsRectangle) {
   EXPECT_FALSE(d.gui->PressButton("Quit"));
 }
 
+// A device nobody looks at records no picture and runs no Repaint pass, but a press still reaches
+// the control under it.
+TEST_F(ImmediateGui, ADeviceThatDrawsNoPictureStillTakesItsInput) {
+  for (bool draws : {true, false}) {
+    SCOPED_TRACE(draws ? "drawing" : "no picture");
+    Device d(1024, 768, draws);
+    auto* menu = Add<PauseMenu>(d);
+    int repaints = 0;
+    Add<Drawer>(d)->draw = [&](Gui& gui) { repaints += gui.CurrentEvent().type == GuiEventType::Repaint ? 1 : 0; };
+    d.Step();
+    EXPECT_EQ(repaints, draws ? 1 : 0);
+    EXPECT_EQ(d.gui->FindControl("Resume") != nullptr, draws);
+    EXPECT_EQ(d.gui->DrawList().empty(), !draws);
+    d.gui->ClickAt({383, 305});  // inside Resume
+    d.Step();
+    EXPECT_EQ(d.Journal(), (Lines{"Resume"}));
+    EXPECT_FALSE(menu->Toggle);
+  }
+}
+
 TEST_F(ImmediateGui, AButtonNeedsPressAndReleaseOnIt) {
   Device d;
   Add<PauseMenu>(d);

@@ -31,9 +31,10 @@ struct Device {
   std::unique_ptr<eng::Runtime> rt;
   eng::ui::Gui* gui = nullptr;
 
-  explicit Device(int width = 800, int height = 600) {
+  explicit Device(int width = 800, int height = 600, bool drawsPicture = true) {
     eng::RuntimeOptions o;
     o.echoLevel = eng::LogLevel::Off;
+    o.drawsPicture = drawsPicture;
     o.dataDir = VK_DATA_DIR;
     rt = std::make_unique<eng::Runtime>(o);
     gui = &rt->AddModule<eng::ui::Gui>(*rt, width, height);
