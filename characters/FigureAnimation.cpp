@@ -6,7 +6,6 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderWorld.h"
 #include "engine/runtime/Runtime.h"
 
 namespace game {
@@ -23,7 +22,6 @@ void Pitch(const eng::Ref<eng::GameObject>& limb, float degrees) {
 
 void FigureAnimation::Start() {
   animator = gameObject().GetComponentInChildren<eng::Animator>(true);
-  render_ = &eng::RenderWorld::Of(runtime());
 }
 
 bool FigureAnimation::LimbsCarryOnlyLooks() const {
@@ -38,7 +36,7 @@ bool FigureAnimation::LimbsCarryOnlyLooks() const {
 }
 
 bool FigureAnimation::PoseMatters() {
-  if (!render_ || render_->drawn()) return true;
+  if (runtime().options().drawsPicture) return true;
   // A limb that holds a collider or a point things hang on moves them for the game itself. What
   // the limbs carry is looked at again whenever a part joins or leaves one of them.
   bool same = true;

@@ -2,7 +2,7 @@
 // Poses a figure made of primitive parts from its animator: arms and legs swing while the animator
 // plays "Walk" (faster with the body's speed), the arms reach forward and strike down while it
 // plays "Attack", and rest in "Idle". Every machine poses its own copy, so clients see the walk.
-// A device that draws nothing (a dedicated host) leaves limbs that carry only looks where they are;
+// A device that draws no picture (a dedicated host) leaves limbs that carry only looks where they are;
 // ArmPitch and LegPitch follow the animator everywhere.
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
@@ -11,7 +11,6 @@
 
 namespace eng {
 class Animator;
-class RenderWorld;
 }
 
 namespace game {
@@ -44,7 +43,6 @@ class FigureAnimation : public eng::Behaviour {
   bool LimbsCarryOnlyLooks() const;
 
   eng::Ref<eng::Animator> animator;
-  eng::RenderWorld* render_ = nullptr;
   struct LimbSeen {
     const eng::GameObject* object;
     uint64_t version;  // its SubtreeVersion when its parts were looked at

@@ -13,7 +13,6 @@
 #include "network/ChatText.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderWorld.h"
 
 namespace game {
 namespace {
@@ -344,9 +343,9 @@ TEST(CharacterBody, TheUpperBodyLeansWithTheOwnersCameraOnOtherMachines) {
   }
 }
 
-// The zombie's figure swings its limbs wherever someone sees them: on a device that draws, or when a
-// limb carries more than looks (a collider moves with it). A device that draws nothing leaves
-// looks-only limbs alone, and starts posing them once something that is not a look joins one.
+// The zombie's figure swings its limbs wherever someone sees them: on a device that draws a picture,
+// or when a limb carries more than looks (a collider moves with it). A device that draws none (a
+// dedicated host) leaves looks-only limbs alone, and poses them once something else joins one.
 TEST(CharacterBody, TheFigurePosesItsLimbsWhereverSomeoneSeesThem) {
   struct Case {
     const char* name;
@@ -356,16 +355,17 @@ TEST(CharacterBody, TheFigurePosesItsLimbsWhereverSomeoneSeesThem) {
     bool posedFirst, posedAtEnd;
   };
   const Case cases[] = {
-      {"a window draws", true, false, false, true, true},
+      {"a picture is drawn", true, false, false, true, true},
       {"headless, looks only", false, false, false, false, false},
       {"headless, a collider on an arm", false, true, false, true, true},
       {"headless, a collider joins an arm", false, false, true, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    eng::Runtime rt(CharacterDevice::Options("figure"));
+    eng::RuntimeOptions options = CharacterDevice::Options("figure");
+    options.drawsPicture = c.drawn;
+    eng::Runtime rt(options);
     eng::Runtime::Scope scope(rt);
-    eng::RenderWorld::Of(rt).SetDrawn(c.drawn);
     eng::GameObject* zombie = rt.CreateObject("Zombie");
     auto* animator = zombie->AddComponent<eng::Animator>();
     animator->SetController(rt.State<eng::AnimatorControllerLibrary>().Get(rt.dataDir(), "animators/Zombie.json", rt.log()));

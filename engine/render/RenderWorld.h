@@ -24,10 +24,6 @@ class RenderWorld {
   float aspect() const { return static_cast<float>(screenWidth_) / static_cast<float>(screenHeight_); }
   // Refuses sizes below one pixel (a minimised window reports 0 x 0) and keeps the last good one.
   bool SetScreenSize(int width, int height);
-  // Whether a front end draws this device's scenes (the window sets it while it is open). Nobody
-  // sees a headless device's looks, so work that only poses looks may be left out there.
-  bool drawn() const { return drawn_; }
-  void SetDrawn(bool on) { drawn_ = on; }
 
   static constexpr int kDefaultWidth = 1280;
   static constexpr int kDefaultHeight = 720;
@@ -35,7 +31,6 @@ class RenderWorld {
  private:
   int screenWidth_ = kDefaultWidth;
   int screenHeight_ = kDefaultHeight;
-  bool drawn_ = false;
 };
 
 }  // namespace eng

@@ -66,7 +66,6 @@ WindowModule* WindowModule::Attach(Runtime& rt, const FrontEndOptions& options, 
 WindowModule::WindowModule(Runtime& rt, std::unique_ptr<Window> window, std::unique_ptr<Drawing> drawing)
     : rt_(rt), window_(std::move(window)), drawing_(std::move(drawing)), input_(std::make_unique<SdlInput>()) {
   Event_Resized();
-  RenderWorld::Of(rt_).SetDrawn(true);
   SDL_StartTextInput();
 }
 
@@ -77,7 +76,6 @@ Font& WindowModule::font() { return *drawing_->font; }
 void WindowModule::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  RenderWorld::Of(rt_).SetDrawn(false);
   // GL objects go before the context that owns them.
   audio_.reset();
   input_.reset();
