@@ -62,7 +62,11 @@ if [ "${VK_SKIP_SANITIZE:-0}" != "1" ] || [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
 fi
 if [ "${VK_SKIP_SANITIZE:-0}" != "1" ]; then
   stage "tests under sanitizers"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+  # intercept_tls_get_addr=0: the leak checker's reading of glibc's dynamic TLS misjudges the
+  # header when a block happens to start at a certain page offset, and its tracer then crashes
+  # after a test has passed (google/sanitizers#1322); the GL driver's TLS made the window tests hit it.
+  ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
 fi
 if [ "${VK_SKIP_FUZZ:-0}" != "1" ]; then
   # The readers of what arrives from outside, each fuzzed for a bounded time from its seed corpus
