@@ -153,16 +153,16 @@ def main():
         by_pid = {}
         for line in lines:
             by_pid.setdefault(line["pid"], []).append(line)
-        worst = (0, 0, 0)
+        worst = None  # the process that grew most, or shrank least
         for pid_lines in by_pid.values():
             if len(pid_lines) < 4:
                 continue
             first = pid_lines[len(pid_lines) // 4]
             last = pid_lines[-1]
             g = last["rssKb"] - first["rssKb"]
-            if g >= worst[0]:
+            if worst is None or g >= worst[0]:
                 worst = (g, first["rssKb"], last["rssKb"])
-        return worst
+        return worst or (0, 0, 0)
 
     host_growth = growth(host)
     bot_growth = max((growth(l) for l in bots.values()), default=(0, 0, 0))
