@@ -15,9 +15,7 @@ DamageManager* TargetCollector::DamageOf(size_t i) {
   if (!obj) return nullptr;
   if (seen_.size() < Targets.size()) seen_.resize(Targets.size());
   Seen& seen = seen_[i];
-  if (seen.object != obj || seen.version != obj->SubtreeVersion()) {
-    seen = {obj, obj->SubtreeVersion(), obj->GetComponent<DamageManager>()};
-  }
+  if (seen.stamp.Renew(obj)) seen.damage = obj->GetComponent<DamageManager>();
   return seen.damage;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/SubtreeStamp.h"
 #include "engine/scene/Types.h"
 
 namespace game {
@@ -30,8 +31,7 @@ struct TargetCollector {
 
  private:
   struct Seen {
-    const eng::GameObject* object = nullptr;
-    uint64_t version = 0;
+    eng::SubtreeStamp stamp;
     DamageManager* damage = nullptr;
   };
   std::vector<Seen> seen_;

@@ -20,9 +20,7 @@ void Pitch(const eng::Ref<eng::GameObject>& limb, float degrees) {
 
 }  // namespace
 
-void FigureAnimation::Start() {
-  animator = gameObject().GetComponentInChildren<eng::Animator>(true);
-}
+void FigureAnimation::Start() { animator = gameObject().GetComponentInChildren<eng::Animator>(true); }
 
 bool FigureAnimation::LimbsCarryOnlyLooks() const {
   for (const eng::Ref<eng::GameObject>* limb : {&LeftArm, &RightArm, &LeftLeg, &RightLeg}) {
@@ -39,15 +37,10 @@ bool FigureAnimation::PoseMatters() {
   if (runtime().options().drawsPicture) return true;
   // A limb that holds a collider or a point things hang on moves them for the game itself. What
   // the limbs carry is looked at again whenever a part joins or leaves one of them.
-  bool same = true;
+  bool changed = false;
   const eng::Ref<eng::GameObject>* limbs[4] = {&LeftArm, &RightArm, &LeftLeg, &RightLeg};
-  for (int i = 0; i < 4; ++i) {
-    const eng::GameObject* part = limbs[i]->Get();
-    const LimbSeen now{part, part ? part->SubtreeVersion() : 0};
-    if (now.object != limbsSeen_[i].object || now.version != limbsSeen_[i].version) same = false;
-    limbsSeen_[i] = now;
-  }
-  if (!same || !looked_) onlyLooks_ = LimbsCarryOnlyLooks();
+  for (int i = 0; i < 4; ++i) changed |= limbsSeen_[i].Renew(limbs[i]->Get());
+  if (changed || !looked_) onlyLooks_ = LimbsCarryOnlyLooks();
   looked_ = true;
   return !onlyLooks_;
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/SubtreeStamp.h"
 #include "engine/scene/Types.h"
 
 namespace eng {
@@ -43,11 +44,7 @@ class FigureAnimation : public eng::Behaviour {
   bool LimbsCarryOnlyLooks() const;
 
   eng::Ref<eng::Animator> animator;
-  struct LimbSeen {
-    const eng::GameObject* object;
-    uint64_t version;  // its SubtreeVersion when its parts were looked at
-  };
-  LimbSeen limbsSeen_[4]{};
+  eng::SubtreeStamp limbsSeen_[4];  // the limbs when their parts were looked at
   bool onlyLooks_ = false;
   bool looked_ = false;
 };

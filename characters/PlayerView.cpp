@@ -19,7 +19,7 @@ bool PlayerView::PartsStale() const {
   if (!gathered_ || roots_.size() != PlayerObjects.size()) return true;
   for (size_t i = 0; i < PlayerObjects.size(); ++i) {
     eng::GameObject* obj = PlayerObjects[i].Get();
-    if (obj != roots_[i].object || (obj && obj->SubtreeVersion() != roots_[i].version)) return true;
+    if (!roots_[i].Matches(obj)) return true;
   }
   // A part moved out of its tree stamps only the tree it joined.
   for (const Part& part : parts_) {
@@ -42,7 +42,7 @@ void PlayerView::GatherParts() {
   roots_.clear();
   gathered_ = true;
   for (const auto& obj : PlayerObjects) {
-    roots_.push_back({obj.Get(), obj ? obj->SubtreeVersion() : 0});
+    roots_.push_back(eng::SubtreeStamp::Of(obj.Get()));
     if (!obj) continue;
     for (eng::Renderer* r : obj->GetComponentsInChildren<eng::Renderer>(true)) {
       bool hidden = false;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/runtime/Runtime.h"
+#include "engine/scene/SubtreeStamp.h"
 #include "engine/scene/Types.h"
 
 namespace eng {
@@ -49,13 +50,9 @@ class PlayerView : public eng::Behaviour {
     eng::Ref<ItemSticker> point;
     bool visible;
   };
-  struct RootSeen {
-    eng::GameObject* object;
-    uint64_t version;  // its SubtreeVersion then
-  };
   std::vector<Part> parts_;
   std::vector<PointSeen> points_;  // every point above a part, as it was when gathered
-  std::vector<RootSeen> roots_;    // PlayerObjects as they were when gathered
+  std::vector<eng::SubtreeStamp> roots_;    // PlayerObjects as they were when gathered
   bool gathered_ = false;
 };
 

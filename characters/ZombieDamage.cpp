@@ -91,11 +91,7 @@ void ZombieDamage::Start() {
 PlayerVehicle* ZombieDamage::CarState() {
   // Every car of the game carries its own state; a bare body driven by this device has only the slot.
   eng::GameObject& car = Car();
-  if (carSeen_.Get() != &car || car.SubtreeVersion() != carSeenVersion_) {
-    carSeen_ = &car;
-    carSeenVersion_ = car.SubtreeVersion();
-    carOwnState_ = car.GetComponent<PlayerVehicle>();
-  }
+  if (carSeen_.Renew(&car)) carOwnState_ = car.GetComponent<PlayerVehicle>();
   if (carOwnState_) return carOwnState_;
   PlayerVehicle* active = ActivePlayerVehicle(runtime()).Get();
   return active && &active->VehicleObject() == &Car() ? active : nullptr;

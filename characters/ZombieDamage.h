@@ -14,6 +14,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldCodec.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/SubtreeStamp.h"
 #include "engine/scene/Types.h"
 
 namespace game {
@@ -69,8 +70,7 @@ class ZombieDamage : public eng::net::NetworkBehaviour, public eng::ContactRecei
   bool SavesHere() const;
   double timeTemp = 0.0;
   // The car's own state as last found, looked for again when the car or its parts change.
-  eng::Ref<eng::GameObject> carSeen_;
-  uint64_t carSeenVersion_ = 0;
+  eng::SubtreeStamp carSeen_;
   PlayerVehicle* carOwnState_ = nullptr;
 };
 
